@@ -17,6 +17,7 @@ enum class AfxSig {
     v_u_i_i,  // void (UINT, int, int)
     b_b,      // BOOL (BOOL)
     v_up,     // void (UINT_PTR)
+    l_w_l,    // LRESULT (WPARAM, LPARAM): the message's own parameters, uncracked
 };
 
 // One handler of any of the shapes above, held as a CWnd member pointer of
@@ -28,6 +29,7 @@ union AfxHandler {
     void (CWnd::*v_u_i_i)(UINT, int, int);
     BOOL (CWnd::*b_b)(BOOL);
     void (CWnd::*v_up)(UINT_PTR);
+    LRESULT (CWnd::*l_w_l)(WPARAM, LPARAM);
 
     constexpr AfxHandler() : v_v(nullptr) {}
     constexpr AfxHandler(void (CWnd::*p)()) : v_v(p) {}
@@ -36,6 +38,7 @@ union AfxHandler {
     constexpr AfxHandler(void (CWnd::*p)(UINT, int, int)) : v_u_i_i(p) {}
     constexpr AfxHandler(BOOL (CWnd::*p)(BOOL)) : b_b(p) {}
     constexpr AfxHandler(void (CWnd::*p)(UINT_PTR)) : v_up(p) {}
+    constexpr AfxHandler(LRESULT (CWnd::*p)(WPARAM, LPARAM)) : l_w_l(p) {}
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -83,6 +86,11 @@ AFX_MSGMAP_ENTRY Entry(UINT msg, void (T::*pfn)(UINT_PTR))
 {
     return {msg, AfxSig::v_up, static_cast<void (CWnd::*)(UINT_PTR)>(pfn)};
 }
+template <class T>
+AFX_MSGMAP_ENTRY Entry(UINT msg, LRESULT (T::*pfn)(WPARAM, LPARAM))
+{
+    return {msg, AfxSig::l_w_l, static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(pfn)};
+}
 }  // namespace afx_detail
 
 #define DECLARE_MESSAGE_MAP()                     \
@@ -122,3 +130,6 @@ protected:                                        \
 #define ON_WM_NCPAINT()     AFX_ON(WM_NCPAINT, OnNcPaint)
 #define ON_WM_NCACTIVATE()  AFX_ON(WM_NCACTIVATE, OnNcActivate)
 #define ON_WM_TIMER()       AFX_ON(WM_TIMER, OnTimer)
+// Any message, its handler taking wParam and lParam as they come and
+// returning the message's result.
+#define ON_MESSAGE(msg, fn) AFX_ON(msg, fn)

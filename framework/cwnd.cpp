@@ -145,6 +145,9 @@ bool CWnd::DispatchFromTable(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
                 (this->*entry->pfn.v_up)(static_cast<UINT_PTR>(wParam));
                 result = 0;
                 break;
+            case AfxSig::l_w_l:
+                result = (this->*entry->pfn.l_w_l)(wParam, lParam);
+                break;
             case AfxSig::end:
                 break;
             }
