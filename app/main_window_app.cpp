@@ -74,6 +74,10 @@ BOOL MainWindow::InitInstance()
         return FALSE;
     }
 
+    // Early, so that a small installer is checked by the time the editions
+    // are closed; the check runs beside the window and never stalls it.
+    window->BeginInstallerCheck();
+
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     const WindowPlacement placement = CenteredWindowPlacement(window->m_dScale, screenWidth, screenHeight);

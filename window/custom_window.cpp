@@ -1,6 +1,7 @@
 #include "custom_window.h"
 
 #include "../framework/gdiplus_api.h"
+#include "window_messages.h"
 
 BEGIN_MESSAGE_MAP(CCustomWindow, CFrameWnd)
     ON_WM_PAINT()
@@ -13,6 +14,7 @@ BEGIN_MESSAGE_MAP(CCustomWindow, CFrameWnd)
     ON_WM_NCPAINT()
     ON_WM_NCACTIVATE()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_INSTALLER_CHECKED, OnInstallerChecked)
 END_MESSAGE_MAP()
 
 CCustomWindow::CCustomWindow()

@@ -1,6 +1,7 @@
 #pragma once
 #include "../framework/afxwin.h"
 #include "../framework/gdiplus_api.h"
+#include "../workflow/installer_guard.h"
 #include "bar_geometry.h"
 #include "rgb_color.h"
 #include "timer_ids.h"
@@ -61,6 +62,12 @@ public:
     ULONGLONG m_nCreationTick = 0;
     // The run's log, which receives every trace line; null when there is none.
     RunLog* m_pRunLog = nullptr;
+    // The installer's signature check: started once start-up has let the
+    // switch run, answered by WM_INSTALLER_CHECKED.
+    CInstallerGuard m_installerGuard;
+
+    // Starts the installer's check; the first prepare tick waits for it.
+    void BeginInstallerCheck();
 
 protected:
     void OnPaint();
@@ -73,6 +80,7 @@ protected:
     void OnNcPaint();
     BOOL OnNcActivate(BOOL bActive);
     void OnTimer(UINT_PTR nIDEvent);
+    LRESULT OnInstallerChecked(WPARAM sequence, LPARAM outcome);
 
     DECLARE_MESSAGE_MAP()
 

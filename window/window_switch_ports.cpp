@@ -83,6 +83,21 @@ bool CWindowSwitchPorts::ReadImagePath(const wchar_t* exeName, CString& path)
     return true;
 }
 
+void CWindowSwitchPorts::CheckInstallerAgain()
+{
+    m_window.m_installerGuard.Again();
+}
+
+bool CWindowSwitchPorts::CheckedInstallerIsAt(const wchar_t* path)
+{
+    return m_window.m_installerGuard.StillAt(path);
+}
+
+void CWindowSwitchPorts::ReleaseCheckedInstaller()
+{
+    m_window.m_installerGuard.Release();
+}
+
 void CWindowSwitchPorts::PostQuit(int exitCode)
 {
     AfxPostQuitMessage(exitCode);

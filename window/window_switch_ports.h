@@ -20,6 +20,9 @@ public:
     StartResult ShellOpen(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters, const wchar_t* folder,
                           int showCommand) override;
     bool ReadImagePath(const wchar_t* exeName, CString& path) override;
+    void CheckInstallerAgain() override;
+    bool CheckedInstallerIsAt(const wchar_t* path) override;
+    void ReleaseCheckedInstaller() override;
     void PostQuit(int exitCode) override;
     void JumpBarToEnd() override;
     // Sends "ClassicSwitch +<ms> ms: <line>" to the debugger output, <ms>

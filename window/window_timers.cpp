@@ -1,8 +1,10 @@
 #include "custom_window.h"
 
+#include "../workflow/installer_check_thread.h"
 #include "../workflow/switch_sequencer.h"
 #include "progress_animation.h"
 #include "tick_period.h"
+#include "window_messages.h"
 #include "window_switch_ports.h"
 
 namespace {
@@ -15,6 +17,7 @@ bool s_bClassicLaunched = false;
 QuitReason s_quitReason = QuitReason::Deadline;
 CString s_strMiniPath;
 bool s_bRestoreDecided = false;
+bool s_bWaitingForInstallerCheck = false;
 
 long long PerformanceCounterNow()
 {
@@ -45,7 +48,7 @@ void CCustomWindow::OnTimer(UINT_PTR nIDEvent)
         SwitchState state = SwitchStateOfTheRun();
         CWindowSwitchPorts ports(*this);
         if (nIDEvent == TIMER_PREPARE)
-            OnPrepareTick(names, state, ports);
+            OnPrepareTick(names, state, m_installerGuard.Fact(::GetTickCount64()), ports);
         else if (nIDEvent == TIMER_QUIT)
             OnQuitTick(names, state, ports);
         else
@@ -58,7 +61,23 @@ void CCustomWindow::OnTimer(UINT_PTR nIDEvent)
 SwitchState CCustomWindow::SwitchStateOfTheRun()
 {
     return SwitchState{m_bInstallerLaunched, s_nMiniKillCount, s_nGalleryKillCount, s_bClassicLaunched,
-                       s_quitReason,         s_strMiniPath,    s_bRestoreDecided};
+                       s_quitReason,         s_strMiniPath,    s_bRestoreDecided,   s_bWaitingForInstallerCheck};
+}
+
+void CCustomWindow::BeginInstallerCheck()
+{
+    m_installerGuard.Begin(ThisProgramCarriesSignature(), m_hWnd, WM_INSTALLER_CHECKED,
+                           InstallerPath(m_strTempDir, m_strAppName), ::GetTickCount64());
+}
+
+LRESULT CCustomWindow::OnInstallerChecked(WPARAM sequence, LPARAM outcome)
+{
+    if (m_installerGuard.Accept(sequence, TakeInstallerCheckOutcome(outcome))) {
+        const SwitchState state = SwitchStateOfTheRun();
+        CWindowSwitchPorts ports(*this);
+        OnInstallerCheckAnswered(state, ports);
+    }
+    return 0;
 }
 
 void CCustomWindow::EndSwitchOnClose()

@@ -34,6 +34,10 @@ struct RemoveResult {
 //     settings not removed: "<path>" <error>
 //     settings absent: "<path>"
 //     settings kept: documents folder unknown
+//     installer not verified: this program is unsigned
+//                                           (once, before the installer starts)
+//     installer verified: "<file>" signed by "<publisher>"
+//     installer refused: "<file>" <reason>  the installer is not started
 //     installer started: "<file>" <parameters> result <n>
 //     installer start failed: "<file>" <parameters> result <n>[ <error>]
 //     installer missing: "<file>"
@@ -58,9 +62,14 @@ struct RemoveResult {
 // failed start has it when the system gave a code. No line says "started"
 // or "removed" unless the call said so; the switch's course does not depend
 // on these answers, except that a failed start of Korvane.exe ends the run
-// 500 ms later. Reasons: "classic edition running",
-// "installer missing", "classic edition start failed", "edition running
-// again", "deadline"; from the window, "window closed" (a close request
+// 500 ms later. A refused installer's <reason> is one of "unsigned",
+// "signature invalid: <error or problem>", "untrusted root: signed by
+// "<publisher>"", "another publisher: "<publisher>"", "cannot be opened:
+// <error>", "check timed out", "changed after the check", "check could not
+// run: <error>"; "this program's signature cannot be verified: " comes
+// before it when the fault is in ClassicSwitch.exe's own signature. Reasons: "classic edition running",
+// "installer missing", "installer not trusted", "classic edition start
+// failed", "edition running again", "deadline"; from the window, "window closed" (a close request
 // destroyed it); from start-up, "<option> missing" (a name is empty, e.g.
 // "--AppName missing") and "another switch for this folder runs": in both
 // nothing is done. The phases change with "installer started" or "installer
@@ -96,6 +105,15 @@ public:
     // The full path of the executable of a running process of that name,
     // the first one whose path can be read; false when none can be.
     virtual bool ReadImagePath(const wchar_t* exeName, CString& path) = 0;
+
+    // The installer's check (installer_check.h). Runs it once more: it
+    // found no file, and there is one now.
+    virtual void CheckInstallerAgain() = 0;
+    // Whether path still names the very file that the check held.
+    virtual bool CheckedInstallerIsAt(const wchar_t* path) = 0;
+    // Lets the checked file go: the installer's start has returned, or the
+    // installer will not start.
+    virtual void ReleaseCheckedInstaller() = 0;
 
     virtual void PostQuit(int exitCode) = 0;
     // The switch gives up: the bar shows its end at once and its animation

@@ -44,6 +44,8 @@ const wchar_t* ReasonText(QuitReason reason)
         return L"edition running again";
     case QuitReason::ClassicRunning:
         return L"classic edition running";
+    case QuitReason::InstallerNotTrusted:
+        return L"installer not trusted";
     case QuitReason::Deadline:
         break;
     }
@@ -130,19 +132,81 @@ void JumpToEnd(SwitchState& state, SwitchPorts& ports)
     QuitSoon(QuitReason::EditionRunningAgain, state, ports);
 }
 
-void StartInstaller(const SwitchNames& names, SwitchState& state, SwitchPorts& ports)
+void RefuseInstaller(const CString& path, const InstallerCheckResult& result, SwitchState& state, SwitchPorts& ports)
 {
-    state.installerLaunched = true;  // before the test: a missing installer is not tried again
+    state.installerLaunched = true;  // never tried again
+    ports.ReleaseCheckedInstaller();
+    CString line = NamedLine(L"installer refused: ", path);
+    line += L' ';
+    line += InstallerRefusalText(result, result.error != 0 ? ports.ErrorText(result.error) : CString());
+    ports.Trace(line);
+    QuitSoon(QuitReason::InstallerNotTrusted, state, ports);
+}
+
+InstallerCheckResult RefusalFor(InstallerRefusal refusal)
+{
+    InstallerCheckResult result;
+    result.status = InstallerCheckStatus::Refused;
+    result.refusal = refusal;
+    return result;
+}
+
+// Whether the check lets the installer at path start now. False when it
+// must wait for the check, or is refused (which this traces and acts on).
+bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, SwitchState& state, SwitchPorts& ports)
+{
+    const InstallerCheckResult& result = check.result;
+    switch (result.status) {
+    case InstallerCheckStatus::NotNeeded:
+        ports.Trace(L"installer not verified: this program is unsigned");
+        return true;
+    case InstallerCheckStatus::Pending:
+        if (check.pendingMs >= kInstallerCheckTimeoutMs) {
+            RefuseInstaller(path, RefusalFor(InstallerRefusal::TimedOut), state, ports);
+            return false;
+        }
+        state.waitingForCheck = true;
+        return false;
+    case InstallerCheckStatus::NotFound:
+        // The check looked before the file was there; it is there now.
+        ports.CheckInstallerAgain();
+        state.waitingForCheck = true;
+        return false;
+    case InstallerCheckStatus::Trusted:
+        // Held since the check, so the file cannot have changed; but a link
+        // or folder on the way to it could now lead elsewhere.
+        if (!ports.CheckedInstallerIsAt(path)) {
+            RefuseInstaller(path, RefusalFor(InstallerRefusal::ChangedAfterCheck), state, ports);
+            return false;
+        }
+        ports.Trace(NamedLine(L"installer verified: ", path) + L" signed by \"" + result.publisher + L"\"");
+        return true;
+    case InstallerCheckStatus::Refused:
+        break;
+    }
+    RefuseInstaller(path, result, state, ports);
+    return false;
+}
+
+void StartInstaller(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, SwitchPorts& ports)
+{
+    state.waitingForCheck = false;
     const CString path = InstallerPath(names.tempDir, names.appName);
     const DWORD attributes = ports.GetAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        state.installerLaunched = true;  // a missing installer is not tried again
         ports.Trace(NamedLine(
             attributes == INVALID_FILE_ATTRIBUTES ? L"installer missing: " : L"installer is a folder: ", path));
         QuitSoon(QuitReason::InstallerMissing, state, ports);
         return;
     }
+    if (!CheckAllowsStart(path, check, state, ports))
+        return;
+    state.installerLaunched = true;
     const CString parameters = CString(kInstallerParameters) + names.localPath;
     const StartResult result = ports.ShellOpen(kOpenVerb, path, parameters, nullptr, kShowCommand);
+    // Held until the start has returned: the file started is the file checked.
+    ports.ReleaseCheckedInstaller();
     // A failed start changes nothing in the course: the first launch tick
     // finds no installer running and goes on as after an installer's end.
     CString line = NamedLine(result.Started() ? L"installer started: " : L"installer start failed: ", path);
@@ -225,7 +289,7 @@ CString InstallerPath(const CString& tempDir, const CString& appName)
     return path;
 }
 
-void OnPrepareTick(const SwitchNames& names, SwitchState& state, SwitchPorts& ports)
+void OnPrepareTick(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, SwitchPorts& ports)
 {
     ports.StopTimer(TIMER_PREPARE);
     const bool miniRunning = ports.IsRunning(names.miniName);
@@ -236,6 +300,7 @@ void OnPrepareTick(const SwitchNames& names, SwitchState& state, SwitchPorts& po
             JumpToEnd(state, ports);
             return;
         }
+        state.waitingForCheck = false;
         // Every edition that runs is handled, also one past its own limit,
         // as long as the other one still holds the installer back.
         if (miniRunning) {
@@ -250,8 +315,14 @@ void OnPrepareTick(const SwitchNames& names, SwitchState& state, SwitchPorts& po
     }
 
     if (!state.installerLaunched && !names.tempDir.IsEmpty() && !names.appName.IsEmpty())
-        StartInstaller(names, state, ports);
+        StartInstaller(names, state, check, ports);
     ports.ArmTimer(TIMER_PREPARE, kSwitchPeriodMs);
+}
+
+void OnInstallerCheckAnswered(const SwitchState& state, SwitchPorts& ports)
+{
+    if (state.waitingForCheck && !state.installerLaunched)
+        ports.ArmTimer(TIMER_PREPARE, kAtOnceMs);
 }
 
 void OnQuitTick(const SwitchNames& names, SwitchState& state, SwitchPorts& ports)

@@ -1,5 +1,6 @@
 #pragma once
 #include "../framework/afxstr.h"
+#include "installer_check.h"
 #include "switch_ports.h"
 
 // The switch, as a polling state machine on the window's timers: close the
@@ -9,6 +10,12 @@
 // installation folder, wait for it to run, and quit. Each tick tests, acts
 // and arms the next tick; nothing waits. A run that cannot finish gives the
 // user back the mini edition it ended, started again from where it ran.
+//
+// A signed ClassicSwitch.exe starts only an installer signed by its own
+// publisher (installer_check.h): the check's answer reaches each prepare
+// tick as a fact. While the check runs, the installer waits as it waits for
+// an edition that holds it back; an installer refused is never started, and
+// the run ends 500 ms later as after a missing installer.
 
 // The command-line values the switch works with.
 struct SwitchNames {
@@ -20,7 +27,14 @@ struct SwitchNames {
 };
 
 // Why the program is about to end; only the trace reads it.
-enum class QuitReason { Deadline, InstallerMissing, ClassicStartFailed, EditionRunningAgain, ClassicRunning };
+enum class QuitReason {
+    Deadline,
+    InstallerMissing,
+    ClassicStartFailed,
+    EditionRunningAgain,
+    ClassicRunning,
+    InstallerNotTrusted,
+};
 
 // The switch's state. None of it is ever reset.
 struct SwitchState {
@@ -29,8 +43,9 @@ struct SwitchState {
     int& galleryKillCount;    // passes that ended the gallery program
     bool& classicLaunched;    // Korvane.exe has been started
     QuitReason& quitReason;
-    CString& miniPath;     // where the first mini edition ended ran from; empty until read
-    bool& restoreDecided;  // the run's end has settled whether the mini edition comes back
+    CString& miniPath;      // where the first mini edition ended ran from; empty until read
+    bool& restoreDecided;   // the run's end has settled whether the mini edition comes back
+    bool& waitingForCheck;  // the last prepare tick held the installer back for its check alone
 };
 
 constexpr UINT kSwitchPeriodMs = 500;
@@ -38,8 +53,13 @@ constexpr UINT kSwitchPeriodMs = 500;
 // so for six passes.
 constexpr int kMaxPassesHoldingBack = 5;
 constexpr int kShowCommand = 64;
+// The window system's shortest timer: "at once", from a message handler.
+constexpr UINT kAtOnceMs = 10;
 
-void OnPrepareTick(const SwitchNames& names, SwitchState& state, SwitchPorts& ports);
+void OnPrepareTick(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, SwitchPorts& ports);
+// The installer's check has answered. A prepare tick that was waiting for
+// it alone comes again at once rather than at its next period.
+void OnInstallerCheckAnswered(const SwitchState& state, SwitchPorts& ports);
 // Ends the program: the deadline, or a quit armed by the switch.
 void OnQuitTick(const SwitchNames& names, SwitchState& state, SwitchPorts& ports);
 void OnLaunchTick(const SwitchNames& names, SwitchState& state, SwitchPorts& ports);

@@ -136,6 +136,7 @@ StartResult FakePlatform::ShellOpen(const wchar_t* verb, const wchar_t* file, co
 {
     Record(L"start " + std::wstring(file) + L" | " + (parameters ? parameters : L"(none)") + L" | " + verb + L" " +
            std::to_wstring(showCommand) + (folder ? L" | in " + std::wstring(folder) : L""));
+    m_heldAtStarts.push_back(m_held && m_held());
     for (const FailingStart& failing : m_failingStarts) {
         if (failing.file == file)
             return StartResult{failing.code, failing.error};

@@ -59,6 +59,16 @@ public:
     int BarJumps() const { return m_barJumps; }
     // What the window does when the switch jumps the bar to its end.
     void OnBarJump(std::function<void()> jump) { m_onBarJump = std::move(jump); }
+    // What the window does when the switch runs the installer's check again,
+    // and lets the checked file go; whether it holds the file.
+    void OnCheckAgain(std::function<void()> again) { m_onCheckAgain = std::move(again); }
+    void OnReleaseInstaller(std::function<void()> release) { m_onRelease = std::move(release); }
+    void WhetherInstallerHeld(std::function<bool()> held) { m_held = std::move(held); }
+    // Whether the installer's path still names the checked file.
+    void SetCheckedInstallerMoved(bool moved) { m_checkedInstallerMoved = moved; }
+    // For each start, whether the checked file was held while it started.
+    const std::vector<bool>& HeldAtStarts() const { return m_heldAtStarts; }
+    int Releases() const { return m_releases; }
     bool IsAlive(const std::wstring& exeName) const;
 
     // SwitchPorts
@@ -73,6 +83,19 @@ public:
     StartResult ShellOpen(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters, const wchar_t* folder,
                           int showCommand) override;
     bool ReadImagePath(const wchar_t* exeName, CString& path) override;
+    void CheckInstallerAgain() override
+    {
+        Record(L"check again");
+        if (m_onCheckAgain)
+            m_onCheckAgain();
+    }
+    bool CheckedInstallerIsAt(const wchar_t*) override { return !m_checkedInstallerMoved; }
+    void ReleaseCheckedInstaller() override
+    {
+        ++m_releases;
+        if (m_onRelease)
+            m_onRelease();
+    }
     void PostQuit(int exitCode) override;
     void JumpBarToEnd() override;
     void Trace(const CString& line) override { m_trace.push_back(line.Str()); }
@@ -123,4 +146,10 @@ private:
     int m_exitCode = -1;
     int m_barJumps = 0;
     std::function<void()> m_onBarJump;
+    std::function<void()> m_onCheckAgain;
+    std::function<void()> m_onRelease;
+    std::function<bool()> m_held;
+    bool m_checkedInstallerMoved = false;
+    std::vector<bool> m_heldAtStarts;
+    int m_releases = 0;
 };

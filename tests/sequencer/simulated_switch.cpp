@@ -3,8 +3,33 @@
 #include "window/timer_ids.h"
 #include "window/progress_animation.h"
 
-SimulatedSwitch::SimulatedSwitch(FakeTimerQueue::TieOrder order) : timers(order), platform(timers)
+namespace {
+// The runs of the check of the simulation under way, for the guard's
+// stand-in starter (a plain function, as the real one is). One simulation
+// runs at a time.
+std::vector<WPARAM>* g_checkRuns = nullptr;
+
+bool StartSimulatedCheck(HWND, UINT, WPARAM sequence, const CString&, const CString&, DWORD&)
 {
+    g_checkRuns->push_back(sequence);
+    return true;
+}
+}  // namespace
+
+SimulatedSwitch::SimulatedSwitch(FakeTimerQueue::TieOrder order)
+    : timers(order), platform(timers), guard(&StartSimulatedCheck)
+{
+    g_checkRuns = &m_checkRuns;
+    platform.OnCheckAgain([this] {
+        const size_t before = m_checkRuns.size();
+        guard.Again();
+        if (m_checkRuns.size() > before && m_againMs != kForever) {
+            m_answer = m_againAnswer;
+            timers.Arm(kCheckAnswerId, m_againMs);
+        }
+    });
+    platform.OnReleaseInstaller([this] { guard.Release(); });
+    platform.WhetherInstallerHeld([this] { return guard.HoldsInstaller(); });
     // As the window does it: the animation's own jump, its timer stopped.
     platform.OnBarJump([this] {
         ProgressAnimationState animation{progress, animating, finished, slowTick};
@@ -13,8 +38,50 @@ SimulatedSwitch::SimulatedSwitch(FakeTimerQueue::TieOrder order) : timers(order)
     });
 }
 
+void SimulatedSwitch::SignedProgram(long long answerMs, const InstallerCheckResult& answer)
+{
+    m_signed = true;
+    m_answerMs = answerMs;
+    m_answer = answer;
+}
+
+void SimulatedSwitch::CheckAgainAnswers(long long againMs, const InstallerCheckResult& againAnswer)
+{
+    m_againMs = againMs;
+    m_againAnswer = againAnswer;
+}
+
+InstallerCheckResult SimulatedSwitch::Answer(InstallerCheckStatus status, InstallerRefusal refusal, DWORD error,
+                                             const wchar_t* publisher)
+{
+    InstallerCheckResult result;
+    result.status = status;
+    result.refusal = refusal;
+    result.error = error;
+    result.publisher = publisher;
+    return result;
+}
+
+// The worker's message arrives: the guard takes it, as the window's handler does.
+void SimulatedSwitch::AnswerCheck()
+{
+    timers.Stop(kCheckAnswerId);
+    auto outcome = std::make_unique<InstallerCheckOutcome>();
+    outcome->result = m_answer;
+    if (m_answer.status == InstallerCheckStatus::Trusted) {
+        // A real file held as the worker holds the installer: the test program's own.
+        DWORD error = 0;
+        outcome->installer = CHeldFile::Open(ThisProgramPath(), error);
+    }
+    if (guard.Accept(guard.Sequence(), std::move(outcome)))
+        OnInstallerCheckAnswered(State(), platform);
+}
+
 void SimulatedSwitch::Run(long long limitMs)
 {
+    guard.Begin(m_signed, nullptr, 0, InstallerPath(tempDir, appName), 0);
+    if (m_signed && m_answerMs != kForever)
+        timers.Arm(kCheckAnswerId, m_answerMs);
     timers.Arm(TIMER_PROGRESS, 50);
     timers.Arm(TIMER_PREPARE, 100);
     timers.Arm(TIMER_QUIT, 180000);
@@ -29,7 +96,7 @@ void SimulatedSwitch::Run(long long limitMs)
 SwitchState SimulatedSwitch::State()
 {
     return SwitchState{installerLaunched, miniKillCount, galleryKillCount, classicLaunched,
-                       quitReason,        miniPath,      restoreDecided};
+                       quitReason,        miniPath,      restoreDecided,   waitingForCheck};
 }
 
 void SimulatedSwitch::Close()
@@ -58,7 +125,10 @@ void SimulatedSwitch::Dispatch(UINT_PTR id)
         break;
     }
     case TIMER_PREPARE:
-        OnPrepareTick(names, state, platform);
+        OnPrepareTick(names, state, guard.Fact(static_cast<unsigned long long>(timers.Now())), platform);
+        break;
+    case kCheckAnswerId:
+        AnswerCheck();
         break;
     case TIMER_QUIT:
         OnQuitTick(names, state, platform);

@@ -2,7 +2,10 @@
 #include "fake_platform.h"
 #include "fake_timer_queue.h"
 #include "window/progress_animation.h"
+#include "workflow/installer_guard.h"
 #include "workflow/switch_sequencer.h"
+
+#include <memory>
 
 // The progress window as far as its timers go: the state it holds, the
 // dispatch of timer ticks to the animation and the switch, on a simulated
@@ -18,6 +21,19 @@ public:
     // A close request: the window is destroyed, its timers with it, and the
     // program ends.
     void Close();
+
+    // The installer's check, run by the window's real guard with a stand-in
+    // for its worker thread. Without these the program counts as unsigned
+    // and nothing is checked. The check starts at 0 ms, as the window is
+    // created, and answers answerMs later (kForever: never); a run of the
+    // check once more answers againMs after it starts, with againAnswer.
+    void SignedProgram(long long answerMs, const InstallerCheckResult& answer);
+    void CheckAgainAnswers(long long againMs, const InstallerCheckResult& againAnswer);
+    // The answer a check gives, as the worker would make it.
+    static InstallerCheckResult Answer(InstallerCheckStatus status, InstallerRefusal refusal = InstallerRefusal::None,
+                                       DWORD error = 0, const wchar_t* publisher = L"");
+    // How many times the check was started.
+    int CheckRuns() const { return static_cast<int>(m_checkRuns.size()); }
 
     CString tempDir = L"C:\\Temp";
     CString appName = L"Setup.exe";
@@ -36,11 +52,26 @@ public:
     QuitReason quitReason = QuitReason::Deadline;
     CString miniPath;
     bool restoreDecided = false;
+    bool waitingForCheck = false;
 
     FakeTimerQueue timers;
     FakePlatform platform;
     int animationRedraws = 0;
 
+    CInstallerGuard guard;
+
 private:
     SwitchState State();
+    void AnswerCheck();
+
+    // Timer ids that stand for answers of the check's worker: one posted
+    // message each, delivered at its simulated time.
+    static constexpr UINT_PTR kCheckAnswerId = 100;
+    bool m_signed = false;
+    long long m_answerMs = kForever;
+    InstallerCheckResult m_answer;
+    long long m_againMs = kForever;
+    InstallerCheckResult m_againAnswer;
+    // Each run of the check: its sequence number.
+    std::vector<WPARAM> m_checkRuns;
 };

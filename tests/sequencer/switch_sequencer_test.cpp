@@ -64,6 +64,7 @@ TEST_F(SwitchRun, NothingRunningStartsTheInstallerAt100)
     EXPECT_FALSE(run.timers.Pending(TIMER_PREPARE));  // stopped for good by the first launch tick
     EXPECT_FALSE(run.timers.Pending(TIMER_LAUNCH));
     const std::vector<std::wstring> trace{
+        L"installer not verified: this program is unsigned",
         L"installer started: \"C:\\Temp\\Setup.exe\" /S /D=C:\\Korvane result 42",
         L"installer ended: \"Setup.exe\"",
         L"classic started: \"C:\\Korvane\\Korvane.exe\" result 42",
@@ -492,6 +493,7 @@ TEST(GiveTheMiniEditionBack, FailedStartOfTheClassicEditionIsTracedWithItsResult
     run.platform.FailStart(kClassic, 3, ERROR_PATH_NOT_FOUND);
     run.Run();
     const std::vector<std::wstring> trace{
+        L"installer not verified: this program is unsigned",
         L"installer started: \"C:\\Temp\\Setup.exe\" /S /D=C:\\Korvane result 42",
         L"installer ended: \"Setup.exe\"",
         L"classic start failed: \"C:\\Korvane\\Korvane.exe\" result 3 error 3: <text of error 3>",

@@ -1,0 +1,343 @@
+#include "installer_trust.h"
+
+#include "../framework/authenticode_api.h"
+#include "certificate_table.h"
+#include "chain_status.h"
+
+#include <vector>
+
+namespace {
+
+constexpr DWORD kHeaderBytes = 4096;
+constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+InstallerCheckResult Refusal(InstallerRefusal refusal, DWORD error = 0)
+{
+    InstallerCheckResult result;
+    result.status = InstallerCheckStatus::Refused;
+    result.refusal = refusal;
+    result.error = error;
+    return result;
+}
+
+InstallerCheckResult Malformed(const CString& problem)
+{
+    InstallerCheckResult result = Refusal(InstallerRefusal::MalformedTable);
+    result.problem = problem;
+    return result;
+}
+
+bool ReadAt(HANDLE file, unsigned long long offset, BYTE* buffer, DWORD length, DWORD& error)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) {
+        error = ::GetLastError();
+        return false;
+    }
+    DWORD done = 0;
+    while (done < length) {
+        DWORD read = 0;
+        if (!::ReadFile(file, buffer + done, length - done, &read, nullptr)) {
+            error = ::GetLastError();
+            return false;
+        }
+        if (read == 0) {
+            error = ERROR_HANDLE_EOF;
+            return false;
+        }
+        done += read;
+    }
+    return true;
+}
+
+// The certificate table's shape, read from the open file: a file that fails
+// here is refused before Windows parses a byte of its signature.
+bool TableHasTheSignedShape(HANDLE file, InstallerCheckResult& refusal)
+{
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file, &size)) {
+        refusal = Refusal(InstallerRefusal::CannotOpen, ::GetLastError());
+        return false;
+    }
+    const unsigned long long fileSize = static_cast<unsigned long long>(size.QuadPart);
+    std::vector<BYTE> headers(fileSize < kHeaderBytes ? static_cast<size_t>(fileSize) : kHeaderBytes);
+    DWORD error = 0;
+    if (!ReadAt(file, 0, headers.data(), static_cast<DWORD>(headers.size()), error)) {
+        refusal = Refusal(InstallerRefusal::CannotOpen, error);
+        return false;
+    }
+    const CertificateTablePlace place = LocateCertificateTable(headers.data(), headers.size());
+    if (place.kind == CertificateTablePlace::Kind::Unsigned) {
+        refusal = Refusal(InstallerRefusal::Unsigned);
+        return false;
+    }
+    const CString placeProblem = CertificateTablePlaceProblem(place, fileSize);
+    if (!placeProblem.IsEmpty()) {
+        refusal = Malformed(placeProblem);
+        return false;
+    }
+    std::vector<BYTE> table(place.size);
+    if (!ReadAt(file, place.offset, table.data(), place.size, error)) {
+        refusal = Refusal(InstallerRefusal::CannotOpen, error);
+        return false;
+    }
+    const CString contentProblem = CertificateTableContentProblem(table.data(), table.size());
+    if (!contentProblem.IsEmpty()) {
+        refusal = Malformed(contentProblem);
+        return false;
+    }
+    // The trust provider reads the same handle from its start.
+    LARGE_INTEGER start{};
+    ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+    return true;
+}
+
+// The trust provider's state for one file, closed on every path.
+class TrustState : private CNoCopy {
+public:
+    TrustState(const AuthenticodeApi& api, HANDLE file, const wchar_t* path) : m_api(api)
+    {
+        m_file.cbStruct = sizeof m_file;
+        m_file.pcwszFilePath = path;
+        m_file.hFile = file;
+        m_data.cbStruct = sizeof m_data;
+        m_data.dwUIChoice = WTD_UI_NONE;
+        // Revocation is checked from what the machine already knows: an
+        // offline machine must never wait on the network for an answer.
+        m_data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+        m_data.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL | WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
+        m_data.dwUnionChoice = WTD_CHOICE_FILE;
+        m_data.pFile = &m_file;
+        m_data.dwStateAction = WTD_STATEACTION_VERIFY;
+        m_status = m_api.WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &m_action, &m_data);
+    }
+    ~TrustState()
+    {
+        m_data.dwStateAction = WTD_STATEACTION_CLOSE;
+        m_api.WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &m_action, &m_data);
+    }
+    LONG Status() const { return m_status; }
+    HANDLE StateData() const { return m_data.hWVTStateData; }
+
+private:
+    const AuthenticodeApi& m_api;
+    GUID m_action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    WINTRUST_FILE_INFO m_file{};
+    WINTRUST_DATA m_data{};
+    LONG m_status = 0;
+};
+
+// Who signed a file whose signature Windows accepted and whose chain ends at
+// a trusted root.
+struct Signer {
+    std::vector<BYTE> subject;  // the encoded distinguished name
+    CString name;               // the same as text, for the trace
+};
+
+CString NameText(const AuthenticodeApi& api, CERT_NAME_BLOB& name)
+{
+    const DWORD format = CERT_X500_NAME_STR | CERT_NAME_STR_REVERSE_FLAG;
+    const DWORD length = api.CertNameToStrW(X509_ASN_ENCODING, &name, format, nullptr, 0);
+    if (length <= 1)
+        return CString();
+    std::wstring text(length, L'\0');
+    api.CertNameToStrW(X509_ASN_ENCODING, &name, format, &text[0], length);
+    text.resize(length - 1);
+    return CString(std::move(text));
+}
+
+// Windows' verdict on the signature first; then, on the chain it built, the
+// Authenticode policy run here: a trust provider may accept a chain whose
+// root nobody trusts (Wine's does), the policy does not.
+bool VerifySigner(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, Signer& signer,
+                  InstallerCheckResult& refusal)
+{
+    const TrustState state(api, file, path);
+    const LONG status = state.Status();
+    if (status != ERROR_SUCCESS) {
+        refusal = status == TRUST_E_NOSIGNATURE
+                      ? Refusal(InstallerRefusal::Unsigned)
+                      : Refusal(InstallerRefusal::SignatureInvalid, static_cast<DWORD>(status));
+        return false;
+    }
+    CRYPT_PROVIDER_DATA* provider = api.WTHelperProvDataFromStateData(state.StateData());
+    CRYPT_PROVIDER_SGNR* signerInfo = provider ? api.WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* signerCert = signerInfo ? api.WTHelperGetProvCertFromChain(signerInfo, 0) : nullptr;
+    if (!signerInfo || !signerInfo->pChainContext || !signerCert || !signerCert->pCert) {
+        refusal = Refusal(InstallerRefusal::SignatureInvalid, static_cast<DWORD>(TRUST_E_NO_SIGNER_CERT));
+        return false;
+    }
+    CERT_NAME_BLOB& subject = signerCert->pCert->pCertInfo->Subject;
+    signer.subject.assign(subject.pbData, subject.pbData + subject.cbData);
+    signer.name = NameText(api, subject);
+
+    CERT_CHAIN_POLICY_PARA policy{};
+    policy.cbSize = sizeof policy;
+    // A revocation status the machine cannot tell offline does not refuse;
+    // a certificate it knows to be revoked does.
+    policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
+    CERT_CHAIN_POLICY_STATUS verdict{};
+    verdict.cbSize = sizeof verdict;
+    if (!api.CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, signerInfo->pChainContext, &policy,
+                                              &verdict)) {
+        refusal = Refusal(InstallerRefusal::SignatureInvalid, ::GetLastError());
+        return false;
+    }
+    // The chain's own status as well: a policy may pass a chain that it
+    // could not complete (Wine's does), which is no trust at all.
+    const DWORD chainError = verdict.dwError != ERROR_SUCCESS
+                                 ? verdict.dwError
+                                 : ChainStatusError(signerInfo->pChainContext->TrustStatus.dwErrorStatus);
+    if (chainError == static_cast<DWORD>(CERT_E_UNTRUSTEDROOT) || chainError == static_cast<DWORD>(CERT_E_CHAINING)) {
+        refusal = Refusal(InstallerRefusal::UntrustedRoot, chainError);
+        refusal.publisher = signer.name;
+        return false;
+    }
+    if (chainError != ERROR_SUCCESS) {
+        refusal = Refusal(InstallerRefusal::SignatureInvalid, chainError);
+        return false;
+    }
+    return true;
+}
+
+bool CheckSignedFile(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, Signer& signer,
+                     InstallerCheckResult& refusal)
+{
+    return TableHasTheSignedShape(file, refusal) && VerifySigner(api, file, path, signer, refusal);
+}
+
+bool SameName(const AuthenticodeApi& api, std::vector<BYTE>& a, std::vector<BYTE>& b)
+{
+    CERT_NAME_BLOB first{static_cast<DWORD>(a.size()), a.data()};
+    CERT_NAME_BLOB second{static_cast<DWORD>(b.size()), b.data()};
+    return api.CertCompareCertificateName(kEncoding, &first, &second) != FALSE;
+}
+
+// This program's own signature, from its file held the same way: a program
+// that carries a signature it cannot verify trusts no installer.
+bool VerifyThisProgram(const AuthenticodeApi& api, const wchar_t* programPath, Signer& signer,
+                       InstallerCheckResult& refusal)
+{
+    DWORD error = 0;
+    const CHeldFile program = CHeldFile::Open(programPath, error);
+    if (!program.IsOpen())
+        refusal = Refusal(InstallerRefusal::CannotOpen, error);
+    else if (CheckSignedFile(api, program.Get(), programPath, signer, refusal))
+        return true;
+    refusal.ownSignature = true;
+    return false;
+}
+
+bool PathMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool IdentityOf(HANDLE file, BY_HANDLE_FILE_INFORMATION& info)
+{
+    return ::GetFileInformationByHandle(file, &info) != FALSE;
+}
+
+}  // namespace
+
+CHeldFile& CHeldFile::operator=(CHeldFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        other.m_handle = INVALID_HANDLE_VALUE;
+    }
+    return *this;
+}
+
+CHeldFile CHeldFile::Open(const wchar_t* path, DWORD& error)
+{
+    HANDLE handle = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    return CHeldFile(handle);
+}
+
+void CHeldFile::Close()
+{
+    if (IsOpen())
+        ::CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+}
+
+InstallerCheckOutcome CheckInstallerTrust(const wchar_t* programPath, const wchar_t* installerPath)
+{
+    InstallerCheckOutcome outcome;
+    // Held first: from here on the file cannot change under the check.
+    DWORD error = 0;
+    CHeldFile installer = CHeldFile::Open(installerPath, error);
+    if (!installer.IsOpen()) {
+        if (PathMissing(error))
+            outcome.result.status = InstallerCheckStatus::NotFound;
+        else
+            outcome.result = Refusal(InstallerRefusal::CannotOpen, error);
+        return outcome;
+    }
+    const AuthenticodeApi api = LoadAuthenticodeApi();
+    if (!api.Complete()) {
+        outcome.result = Refusal(InstallerRefusal::SignatureInvalid, ERROR_MOD_NOT_FOUND);
+        outcome.result.ownSignature = true;
+        return outcome;
+    }
+    Signer own;
+    Signer theirs;
+    if (!VerifyThisProgram(api, programPath, own, outcome.result) ||
+        !CheckSignedFile(api, installer.Get(), installerPath, theirs, outcome.result))
+        return outcome;
+    if (!SameName(api, own.subject, theirs.subject)) {
+        outcome.result = Refusal(InstallerRefusal::AnotherPublisher);
+        outcome.result.publisher = theirs.name;
+        return outcome;
+    }
+    outcome.result.status = InstallerCheckStatus::Trusted;
+    outcome.result.publisher = theirs.name;
+    outcome.installer = std::move(installer);
+    return outcome;
+}
+
+bool PathNamesHeldFile(const CHeldFile& held, const wchar_t* path)
+{
+    if (!held.IsOpen())
+        return false;
+    // Attributes only: an open that reads no data is not refused by the
+    // held file's sharing.
+    const CHeldFile now(::CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION heldInfo{};
+    BY_HANDLE_FILE_INFORMATION nowInfo{};
+    return now.IsOpen() && IdentityOf(held.Get(), heldInfo) && IdentityOf(now.Get(), nowInfo) &&
+           heldInfo.dwVolumeSerialNumber == nowInfo.dwVolumeSerialNumber &&
+           heldInfo.nFileIndexHigh == nowInfo.nFileIndexHigh && heldInfo.nFileIndexLow == nowInfo.nFileIndexLow;
+}
+
+bool ThisProgramCarriesSignature()
+{
+    // The loader maps the headers as they are in the file, certificate
+    // table entry included, and always maps at least their first page.
+    const BYTE* image = reinterpret_cast<const BYTE*>(::GetModuleHandleW(nullptr));
+    if (!image)
+        return true;
+    return LocateCertificateTable(image, kHeaderBytes).kind != CertificateTablePlace::Kind::Unsigned;
+}
+
+CString ThisProgramPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return CString();
+        if (length < path.size()) {
+            path.resize(length);
+            return CString(std::move(path));
+        }
+        path.resize(path.size() * 2);
+    }
+}
