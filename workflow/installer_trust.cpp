@@ -279,16 +279,18 @@ InstallerCheckOutcome CheckInstallerTrust(const wchar_t* programPath, const wcha
             outcome.result = Refusal(InstallerRefusal::CannotOpen, error);
         return outcome;
     }
+    // A file of the wrong shape is refused before anything is loaded for it.
+    if (!TableHasTheSignedShape(installer.Get(), outcome.result))
+        return outcome;
     const AuthenticodeApi api = LoadAuthenticodeApi();
     if (!api.Complete()) {
-        outcome.result = Refusal(InstallerRefusal::SignatureInvalid, ERROR_MOD_NOT_FOUND);
-        outcome.result.ownSignature = true;
+        outcome.result = Refusal(InstallerRefusal::CheckFailed, ERROR_MOD_NOT_FOUND);
         return outcome;
     }
     Signer own;
     Signer theirs;
     if (!VerifyThisProgram(api, programPath, own, outcome.result) ||
-        !CheckSignedFile(api, installer.Get(), installerPath, theirs, outcome.result))
+        !VerifySigner(api, installer.Get(), installerPath, theirs, outcome.result))
         return outcome;
     if (!SameName(api, own.subject, theirs.subject)) {
         outcome.result = Refusal(InstallerRefusal::AnotherPublisher);

@@ -100,7 +100,8 @@ InstallerScene::Run InstallerScene::RunSwitch(const std::wstring& arguments, con
     DebugOutputMonitor monitor;
     EXPECT_TRUE(monitor.Listening());
     const ULONGLONG started = ::GetTickCount64();
-    ChildProcess program(Quoted(ProgramUnderTestPath()) + L" " + arguments, nullptr, environment);
+    ChildProcess program(Quoted(m_program.empty() ? ProgramUnderTestPath() : m_program) + L" " + arguments, nullptr,
+                         environment);
     EXPECT_TRUE(program.Started());
     if (!program.Started())
         return run;

@@ -52,6 +52,10 @@ protected:
     Run RunSwitch(const std::wstring& arguments, const WhileRunning& whileRunning = nullptr,
                   const std::wstring* environment = nullptr);
 
+    // The ClassicSwitch.exe that RunSwitch starts: the program under test,
+    // unless a test puts another file in its place (a signed copy).
+    std::wstring m_program;
+
     // The usual command line of the scene: the installer
     // <root>\Installer\Korvane Setup.exe, the installation folder
     // <root>\Classic, the editions KorvaneMini.exe and KorvaneGallery.exe,

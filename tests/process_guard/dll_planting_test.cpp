@@ -1,9 +1,15 @@
 #include "process_guard/switch_runs.h"
 #include "support/child_process.h"
+#include "support/run_log_reader.h"
 #include "support/test_paths.h"
+#include "support/text_files.h"
+#include "workflow/exe_name_match.h"
+
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -11,9 +17,11 @@
 namespace {
 
 // DLLs that are no KnownDLLs and that the program loads itself (gdiplus,
-// dwmapi) or that the system loads into a windowed program (uxtheme,
-// version). Planted copies must never be loaded in their place.
-const wchar_t* const kProbeDlls[] = {L"gdiplus.dll", L"dwmapi.dll", L"uxtheme.dll", L"version.dll"};
+// dwmapi; wintrust and crypt32 when it is signed and checks its installer)
+// or that the system loads into a windowed program (uxtheme, version).
+// Planted copies must never be loaded in their place.
+const wchar_t* const kProbeDlls[] = {L"gdiplus.dll", L"dwmapi.dll",   L"uxtheme.dll",
+                                     L"version.dll", L"wintrust.dll", L"crypt32.dll"};
 
 // Wine's own user32 imports version.dll, so Wine's loader resolves it while
 // it starts the process, before any of the program's code runs, and a copy
@@ -114,6 +122,68 @@ TEST_F(DllPlanting, ProgramLoadsNoDllPlantedBesideItOrInItsWorkingFolder)
     }
     run.Terminate();
     EXPECT_TRUE(Markers().empty()) << "loaded: " << testing::PrintToString(Markers());
+}
+
+// Signed, the program loads wintrust.dll and crypt32.dll to check its
+// installer, from the system folder only: none of the planted copies.
+TEST_F(DllPlanting, ASignedProgramChecksItsInstallerWithTheSystemsDllsOnly)
+{
+    ASSERT_TRUE(CopyInto(TrustFixturePath(L"ClassicSwitch-A.exe"), m_appFolder, L"ClassicSwitch.exe"));
+    ASSERT_TRUE(CopyInto(TrustFixturePath(L"setup-A.exe"), m_root.Path(), L"cs-signed-setup.exe"));
+    const std::wstring program = m_appFolder + L"\\ClassicSwitch.exe";
+    ChildProcess run(SwitchCommandLine(program, m_root.Path(), L"cs-signed-setup.exe", m_root.Path() + L"\\install"),
+                     m_workFolder.c_str());
+    ASSERT_TRUE(run.Started());
+    // The check runs to its end, whether or not the test root is trusted
+    // in the prefix at this moment, and the run ends by itself.
+    DWORD exitCode = 99;
+    ASSERT_TRUE(run.Wait(30000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EndProcessesNamed(L"Korvane.exe");
+    const RunLogContent log = ReadRunLog(RunLogOf(TemporaryFolder(), run.Id()));
+    bool checked = false;
+    for (const RunLogEntry& entry : RunLogTraceEntries(log)) {
+        checked = checked || entry.text.rfind(L"installer refused: ", 0) == 0 ||
+                  entry.text.rfind(L"installer verified: ", 0) == 0;
+    }
+    EXPECT_TRUE(checked) << RunLogListing(log);
+    EXPECT_TRUE(Markers().empty()) << "loaded: " << testing::PrintToString(Markers());
+}
+
+// The modules a running process has loaded, by file name in lower case.
+std::vector<std::wstring> LoadedModules(DWORD processId)
+{
+    std::vector<std::wstring> names;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return names;
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Module32FirstW(snapshot, &entry); more; more = ::Module32NextW(snapshot, &entry))
+        names.push_back(AsciiLowerCase(entry.szModule));
+    ::CloseHandle(snapshot);
+    return names;
+}
+
+// Unsigned, as every development build is, the program checks nothing and
+// pays nothing for the check: no thread, no trust DLL.
+TEST(UnsignedProgram, LoadsNothingToCheckItsInstaller)
+{
+    ScratchFolder root(L"unsigned-check");
+    // A signed installer that works for a second: the switch starts it and
+    // waits for it, long after a check would have been made.
+    ASSERT_TRUE(CopyInto(TrustFixturePath(L"setup-A.exe"), root.Path(), L"cs-signed-setup.exe"));
+    ChildProcess run(
+        SwitchCommandLine(ProgramUnderTestPath(), root.Path(), L"cs-signed-setup.exe", root.Path() + L"\\install"));
+    ASSERT_TRUE(run.Started());
+    ASSERT_NE(WaitForPlacedWindow(run.Id(), run.Handle(), 15000), nullptr);
+    ::Sleep(700);
+    const std::vector<std::wstring> modules = LoadedModules(run.Id());
+    run.Terminate();
+    EndProcessesNamed(L"cs-signed-setup.exe");
+    ASSERT_FALSE(modules.empty());
+    for (const wchar_t* dll : {L"wintrust.dll", L"crypt32.dll"})
+        EXPECT_EQ(std::count(modules.begin(), modules.end(), dll), 0) << AnsiFromWide(dll);
 }
 
 }  // namespace

@@ -27,3 +27,8 @@ std::wstring TestProgramPath(const wchar_t* name)
 {
     return WindowsPathFromUnix(CS_TEST_PROGRAMS_DIR) + L"\\" + name;
 }
+
+std::wstring TrustFixturePath(const wchar_t* name)
+{
+    return WindowsPathFromUnix(CS_TRUST_FIXTURES_DIR) + L"\\" + name;
+}
