@@ -17,8 +17,8 @@ unsigned __stdcall RunCheck(void* parameter)
     const std::unique_ptr<CheckJob> job(static_cast<CheckJob*>(parameter));
     auto outcome = std::make_unique<InstallerCheckOutcome>(CheckInstallerTrust(job->programPath, job->installerPath));
     if (::PostMessageW(job->window, job->message, job->sequence, reinterpret_cast<LPARAM>(outcome.get())))
-        static_cast<void>(outcome.release());  // the window owns it now
-    return 0;
+        static_cast<void>(outcome.release());  // the window owns it now, through the message
+    return 0;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): owned by the posted message, see above
 }
 
 }  // namespace
@@ -35,11 +35,14 @@ bool StartInstallerCheckThread(HWND window, UINT message, WPARAM sequence, const
     }
     static_cast<void>(job.release());  // the thread owns it now
     // Nobody waits for the thread: its message is its only answer.
-    ::CloseHandle(reinterpret_cast<HANDLE>(thread));
+    // The runtime hands the thread's handle back as a number.
+    ::CloseHandle(reinterpret_cast<HANDLE>(thread));  // NOLINT(performance-no-int-to-ptr)
     return true;
 }
 
 std::unique_ptr<InstallerCheckOutcome> TakeInstallerCheckOutcome(LPARAM lParam)
 {
-    return std::unique_ptr<InstallerCheckOutcome>(reinterpret_cast<InstallerCheckOutcome*>(lParam));
+    // The message carries the outcome's address in its lParam.
+    return std::unique_ptr<InstallerCheckOutcome>(
+        reinterpret_cast<InstallerCheckOutcome*>(lParam));  // NOLINT(performance-no-int-to-ptr)
 }
