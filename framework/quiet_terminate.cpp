@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdlib>
 
 // The C++ runtime's default reaction to an uncaught exception prints the
@@ -51,3 +52,36 @@ namespace std {
 }
 }  // namespace std
 // NOLINTEND(bugprone-reserved-identifier)
+
+// The library's operator new reports exhaustion by throwing bad_alloc, and
+// that one throw pulled the exception runtime (the unwinder, the personality
+// routine, their tables: a third of the program) into a program that catches
+// nothing. Running out of memory ends the program here, as the throw would
+// have. These replace the global operators for the program only; the tests
+// keep the library's.
+void* operator new(std::size_t size)
+{
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    std::abort();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
