@@ -13,6 +13,7 @@ BEGIN_MESSAGE_MAP(CCustomWindow, CFrameWnd)
     ON_WM_NCPAINT()
     ON_WM_NCACTIVATE()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_GETOBJECT, OnGetObject)
 END_MESSAGE_MAP()
 
 CCustomWindow::CCustomWindow()

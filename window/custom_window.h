@@ -2,6 +2,7 @@
 #include "../framework/afxwin.h"
 #include "../framework/gdiplus_api.h"
 #include "bar_geometry.h"
+#include "progress_accessibility.h"
 #include "rgb_color.h"
 #include "timer_ids.h"
 
@@ -62,6 +63,10 @@ public:
     // The run's log, which receives every trace line; null when there is none.
     RunLog* m_pRunLog = nullptr;
 
+    // What screen readers get: the client area's object and the announcements
+    // of the bar's value. Declared after m_nProgress, whose value it starts from.
+    ProgressAccessibility m_accessibility{ShownPercent(m_nProgress)};
+
 protected:
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* pDC);
@@ -73,6 +78,7 @@ protected:
     void OnNcPaint();
     BOOL OnNcActivate(BOOL bActive);
     void OnTimer(UINT_PTR nIDEvent);
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
