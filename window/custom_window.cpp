@@ -14,6 +14,8 @@ BEGIN_MESSAGE_MAP(CCustomWindow, CFrameWnd)
     ON_WM_NCACTIVATE()
     ON_WM_TIMER()
     ON_MESSAGE(WM_GETOBJECT, OnGetObject)
+    ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
+    ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChange)
 END_MESSAGE_MAP()
 
 CCustomWindow::CCustomWindow()

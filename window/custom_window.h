@@ -2,6 +2,8 @@
 #include "../framework/afxwin.h"
 #include "../framework/gdiplus_api.h"
 #include "bar_geometry.h"
+#include "high_contrast_colors.h"
+#include "high_contrast_setting.h"
 #include "progress_accessibility.h"
 #include "rgb_color.h"
 #include "timer_ids.h"
@@ -63,9 +65,16 @@ public:
     // The run's log, which receives every trace line; null when there is none.
     RunLog* m_pRunLog = nullptr;
 
+    // Windows' high-contrast mode, read when the object is made and again
+    // whenever a setting changes: the window then paints in the theme's colours.
+    bool m_bHighContrast = HighContrastIsOn();
     // What screen readers get: the client area's object and the announcements
     // of the bar's value. Declared after m_nProgress, whose value it starts from.
     ProgressAccessibility m_accessibility{ShownPercent(m_nProgress)};
+
+    // The colours of the next paint: the members above, or the theme's in
+    // high-contrast mode.
+    WindowPalette CurrentPalette() const;
 
 protected:
     void OnPaint();
@@ -79,6 +88,8 @@ protected:
     BOOL OnNcActivate(BOOL bActive);
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSysColorChange(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 

@@ -1,5 +1,25 @@
 #include "painted_window.h"
 
+VisibleArea::VisibleArea(HWND window) : m_region(::CreateRectRgn(0, 0, 0, 0))
+{
+    ::GetWindowRgn(window, m_region);
+    RECT outer{0, 0, 0, 0};
+    POINT origin{0, 0};
+    ::GetWindowRect(window, &outer);
+    ::ClientToScreen(window, &origin);
+    m_offset = POINT{origin.x - outer.left, origin.y - outer.top};
+}
+
+VisibleArea::~VisibleArea()
+{
+    ::DeleteObject(m_region);
+}
+
+bool VisibleArea::Shows(int clientX, int clientY) const
+{
+    return ::PtInRegion(m_region, clientX + m_offset.x, clientY + m_offset.y) != FALSE;
+}
+
 void PaintedWindow::SetUp()
 {
     CreateWindowWithClient(420, 114);
@@ -60,6 +80,17 @@ void PaintedWindow::ReadScreen(PaintSurface& surface) const
     HDC screen = ::GetDC(m_hWnd);
     ::BitBlt(surface.DC()->m_hDC, 0, 0, surface.Width(), surface.Height(), screen, 0, 0, SRCCOPY);
     ::ReleaseDC(m_hWnd, screen);
+}
+
+void PaintedWindow::ReadDisplay(PaintSurface& surface) const
+{
+    POINT origin{0, 0};
+    ::ClientToScreen(m_hWnd, &origin);
+    HDC screen = ::GetDC(nullptr);
+    // Layered windows reach a copy of the screen only with CAPTUREBLT.
+    ::BitBlt(surface.DC()->m_hDC, 0, 0, surface.Width(), surface.Height(), screen, origin.x, origin.y,
+             SRCCOPY | CAPTUREBLT);
+    ::ReleaseDC(nullptr, screen);
 }
 
 void PaintedWindow::PaintNow(const RECT* area) const
