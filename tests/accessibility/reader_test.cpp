@@ -7,6 +7,7 @@
 #include "window/status_message.h"
 
 #include <oleacc.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,40 @@ TEST_P(ScreenReader, AnObjectHeldAcrossACloseRequestOnlyFails)
         const auto result = static_cast<HRESULT>(std::wcstoul(call.Get(L"result").c_str(), nullptr, 16));
         EXPECT_TRUE(FAILED(result)) << run.Listing();
     }
+}
+
+// Whether a module of that file name is loaded in the process.
+bool HasModule(DWORD processId, const wchar_t* name)
+{
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = ::Module32FirstW(snapshot, &entry); more && !found; more = ::Module32NextW(snapshot, &entry))
+        found = ::lstrcmpiW(entry.szModule, name) == 0;
+    ::CloseHandle(snapshot);
+    return found;
+}
+
+// Nobody asked, nothing loaded: the accessibility library comes in with the
+// first reader's request.
+TEST(ScreenReaderCost, TheAccessibilityLibraryIsLoadedOnlyWhenAReaderAsks)
+{
+    BusySwitch busy(L"cost");
+    ASSERT_TRUE(busy.Ready());
+    const DWORD program = busy.Program().Id();
+    ASSERT_TRUE(HasModule(program, L"user32.dll")) << "the module list cannot be read";
+    ::Sleep(500);  // ticks of every timer have run
+    EXPECT_FALSE(HasModule(program, L"oleacc.dll"));
+
+    ReaderRun run(Readers().front(), L"read", program, L"1 0");
+    DWORD exitCode = 1;
+    ASSERT_TRUE(run.Finish(60000, &exitCode)) << run.Listing();
+    ASSERT_EQ(run.LinesOfKind(L"reading").size(), 1u) << run.Listing();
+    EXPECT_TRUE(HasModule(program, L"oleacc.dll"));
+    EXPECT_TRUE(busy.CloseAndExpectExitCodeZero());
 }
 
 std::string ReaderName(const testing::TestParamInfo<Reader>& info)
