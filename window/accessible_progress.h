@@ -17,7 +17,8 @@ class CCustomWindow;
 // Release, never through an interface pointer.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class AccessibleProgress final : public IAccessible {
+// The private destructor keeps anyone but Release from deleting it.
+class AccessibleProgress final : public IAccessible {  // NOLINT(cppcoreguidelines-virtual-class-destructor)
 public:
     // A new object with one reference, the caller's.
     static AccessibleProgress* Create(CCustomWindow& window);

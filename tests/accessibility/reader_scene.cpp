@@ -113,6 +113,11 @@ std::vector<Reader> Readers()
     return readers;
 }
 
+void PrintTo(const Reader& reader, std::ostream* out)
+{
+    *out << reader.label << " reader";
+}
+
 ReaderRun::ReaderRun(const Reader& reader, const wchar_t* mode, DWORD processId, const std::wstring& arguments)
     : m_output(TempPath(UniqueName(L"reader") + L".txt"))
 {

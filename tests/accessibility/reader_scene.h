@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct Reader {
     std::wstring path;
 };
 std::vector<Reader> Readers();
+void PrintTo(const Reader& reader, std::ostream* out);
 
 // A run of a reader against a process; its lines once it has ended.
 class ReaderRun : private CNoCopy {

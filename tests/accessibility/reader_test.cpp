@@ -4,6 +4,8 @@
 // Windows does).
 #include "reader_scene.h"
 
+#include "support/pe_machine.h"
+
 #include "window/status_message.h"
 
 #include <oleacc.h>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -50,6 +53,19 @@ void ExpectReadingOfTheWindow(const ReaderLine& reading)
     // The fill's ends are anti-aliased: within a pixel and a half either way,
     // less than the 3.5 pixels that one percent is worth.
     EXPECT_NEAR(reading.Number(L"fill"), percent * bar / 100.0, 1.5) << "bar " << bar;
+}
+
+// The suite reads with what it means to: its own architecture's reader and a
+// 64-bit one, which the 32-bit suite takes from the 64-bit build.
+TEST(ScreenReaders, AreOfTheirArchitectures)
+{
+    const std::vector<Reader> readers = Readers();
+    ASSERT_EQ(readers.size(), std::strcmp(CS_ARCH, "i686") == 0 ? 2u : 1u);
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.label);
+        EXPECT_EQ(PeMachine(reader.path), reader.label == "i686" ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64)
+            << "missing or foreign; the 32-bit suite needs the x86_64 preset built first";
+    }
 }
 
 class ScreenReader : public testing::TestWithParam<Reader> {};

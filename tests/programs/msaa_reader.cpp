@@ -207,9 +207,11 @@ std::wstring RectText(const RECT& r)
            std::to_wstring(r.bottom - r.top);
 }
 
-// One reading of the object. The value is read before and after the display,
-// and the display is read again until the two agree, so that the painted
-// bar belongs to the value read.
+// One reading of the object. The display reaches the screen a moment after
+// the window has painted it (Wine hands it to the X server when the window's
+// thread is idle), so the bar is read twice, a little apart, between two
+// reads of the value, until both bars and both values agree: the painted bar
+// then belongs to the value read.
 std::wstring Read(IAccessible* object, HWND window)
 {
     const VARIANT self = Self();
@@ -228,13 +230,16 @@ std::wstring Read(IAccessible* object, HWND window)
     std::wstring value;
     PaintedBar painted;
     const RECT area{left, top, left + width, top + height};
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
         BSTR before = nullptr, after = nullptr;
         valueResult = object->get_accValue(self, &before);
         painted = MeasureBar(area);
+        ::Sleep(15);
+        const PaintedBar settled = MeasureBar(area);
         const HRESULT again = object->get_accValue(self, &after);
         value = TakeText(before);
-        const bool agreed = FAILED(valueResult) || (SUCCEEDED(again) && TakeText(after) == value);
+        const bool sameBar = settled.fill == painted.fill && settled.bar == painted.bar;
+        const bool agreed = FAILED(valueResult) || (SUCCEEDED(again) && TakeText(after) == value && sameBar);
         if (agreed)
             break;
     }
