@@ -45,8 +45,9 @@ protected:
     void DrawContentLikeOnPaint(PaintSurface& surface);
     // What the window shows on screen in its client area.
     void ReadScreen(PaintSurface& surface) const;
-    // What the display shows where the client area is: the window's pixels
-    // where it is opaque, whatever lies behind it where it is transparent.
+    // What the display shows where the client area is, once it has settled:
+    // the window's pixels where it is opaque, whatever lies behind it where
+    // it is transparent.
     void ReadDisplay(PaintSurface& surface) const;
     // Paints the window now, as the system would for the invalidated area.
     void PaintNow(const RECT* area) const;
