@@ -30,6 +30,16 @@ BOOL CFont::CreateFontIndirect(const LOGFONTW* lpLogFont)
     return Attach(::CreateFontIndirectW(lpLogFont));
 }
 
+BOOL CBrush::CreateSolidBrush(COLORREF color)
+{
+    return Attach(::CreateSolidBrush(color));
+}
+
+BOOL CRgn::CreateRectRgnIndirect(const RECT& rect)
+{
+    return Attach(::CreateRectRgnIndirect(&rect));
+}
+
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
     return Attach(::CreateCompatibleBitmap(pDC ? pDC->m_hDC : nullptr, nWidth, nHeight));

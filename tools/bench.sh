@@ -19,7 +19,7 @@
 # Repetitions can be changed through the environment:
 #   CS_BENCH_STARTUP_PAIRS (21), CS_BENCH_COLD_PAIRS (12), CS_BENCH_TICK_PAIRS (21),
 #   CS_BENCH_PAINT_PAIRS (301), CS_BENCH_SWITCH_RUNS (5), CS_BENCH_IDLE_PAIRS (4),
-#   CS_BENCH_IDLE_SECONDS (15)
+#   CS_BENCH_IDLE_SECONDS (15), CS_BENCH_MSAA_PAIRS (31), CS_BENCH_MSAA_FIRST_PAIRS (11)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -149,6 +149,10 @@ run_step "Paint" "$wine" "$bin/paint_bench.exe" "${CS_BENCH_PAINT_PAIRS:-301}"
 # Where a paint's time goes, step by step: for the log only.
 "$wine" "$bin/paint_profile.exe" 201 2>>"$log" >/dev/null || echo "paint profile failed (see $log)" >&2
 run_step "Milestones" "$wine" "$bin/switch_milestones.exe" "${CS_BENCH_SWITCH_RUNS:-5}"
+# A screen reader's read, the only step in which anything reads the window:
+# every row above runs with no reader.
+run_step "Screen reader" "$wine" "$bin/msaa_read_bench.exe" "${CS_BENCH_MSAA_PAIRS:-31}" \
+  "${CS_BENCH_MSAA_FIRST_PAIRS:-11}"
 
 # Idle cost while an installer runs, after the animation has finished: the
 # program paired with the bare popup that only walks the process list for the

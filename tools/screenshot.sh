@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
 # Screenshots of the progress window for people to look at:
 #   tools/screenshot.sh [scale...]        (default: 1 1.5)
+#   tools/screenshot.sh --high-contrast   each test theme of high-contrast mode
 # Starts the shipped build/i686/ClassicSwitch.exe (built beforehand; this
 # script builds nothing) under the 32-bit Wine loader on a virtual display once
 # per scale, waits for the window to settle, saves
 # build/screenshots/window-<scale>x.png cropped around the centred window, and
 # ends the program.
+# Wine cannot switch high-contrast mode, so --high-contrast shows the window
+# through build/i686-tests/test-programs/high_contrast_preview.exe (the
+# program's own window code, built with the 32-bit suite), which sets a
+# theme's colours and the mode as on, with the bar at 80; it saves
+# build/screenshots/high-contrast-<n>.png per theme.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 program="$PWD/build/i686/ClassicSwitch.exe"
+preview="$PWD/build/i686-tests/test-programs/high_contrast_preview.exe"
+high_contrast=
+if [ "${1:-}" = --high-contrast ]; then
+  high_contrast=yes
+  shift
+  [ -f "$preview" ] || { echo "missing $preview: build the i686-tests preset first" >&2; exit 1; }
+fi
 [ -f "$program" ] || { echo "missing $program: build the i686 preset first" >&2; exit 1; }
 scales=("$@")
 ((${#scales[@]})) || scales=(1 1.5)
@@ -34,6 +47,26 @@ trap cleanup EXIT
 # a copy of the program, which ends at once without its five names.
 cp "$program" "$work/explorer.exe"
 work_win="Z:${work//\//\\}"
+
+# The window at scale 1, centred on the 1920x1080 display, with a margin.
+crop_at_scale_1="$(( 420 + 48 ))x$(( 114 + 48 ))+$(( (1920 - 420) / 2 - 24 ))+$(( (1080 - 114) / 2 - 24 ))"
+
+if [ -n "$high_contrast" ]; then
+  theme=0
+  while IFS= read -r name; do
+    name=${name%$'\r'}
+    "$CS_WINE32" "$preview" "$theme" 80 4000 >/dev/null 2>&1 &
+    pid=$!
+    sleep 2
+    file="$out/high-contrast-$theme.png"
+    import -display "$DISPLAY" -window root -crop "$crop_at_scale_1" +repage "$file"
+    echo "$file: $name"
+    wait "$pid" 2>/dev/null || true
+    pid=""
+    theme=$((theme + 1))
+  done < <("$CS_WINE32" "$preview" 2>/dev/null)
+  exit 0
+fi
 
 for scale in "${scales[@]}"; do
   "$CS_WINE32" "$program" --TempDir "$work_win" --AppName explorer.exe \

@@ -17,6 +17,13 @@ float FillWidth(int progress, int barWidth)
     return width;
 }
 
+int ShownPercent(int progress)
+{
+    if (progress <= 0)
+        return 0;
+    return progress < kFillCapPercent ? progress : kFillCapPercent;
+}
+
 float FillRadius(int barRadius, float fillWidth)
 {
     const float radius = static_cast<float>(barRadius);

@@ -21,6 +21,11 @@ struct PathArc {
 // must not come out as a positive fill.
 float FillWidth(int progress, int barWidth);
 
+// The percentage that the fill shows for a progress value: capped at 95 as
+// the fill is, and 0 for a value that draws no fill. This is the value that
+// assistive technology reads, so that it says what the eye sees.
+int ShownPercent(int progress);
+
 // The fill's corner radius: the bar's radius, halved from the fill's width
 // while the fill is too narrow for two full corners.
 float FillRadius(int barRadius, float fillWidth);

@@ -3,6 +3,9 @@
 #include "../framework/gdiplus_api.h"
 #include "../workflow/installer_guard.h"
 #include "bar_geometry.h"
+#include "high_contrast_colors.h"
+#include "high_contrast_setting.h"
+#include "progress_accessibility.h"
 #include "rgb_color.h"
 #include "timer_ids.h"
 
@@ -69,6 +72,17 @@ public:
     // Starts the installer's check; the first prepare tick waits for it.
     void BeginInstallerCheck();
 
+    // Windows' high-contrast mode, read when the object is made and again
+    // whenever a setting changes: the window then paints in the theme's colours.
+    bool m_bHighContrast = HighContrastIsOn();
+    // What screen readers get: the client area's object and the announcements
+    // of the bar's value. Declared after m_nProgress, whose value it starts from.
+    ProgressAccessibility m_accessibility{ShownPercent(m_nProgress)};
+
+    // The colours of the next paint: the members above, or the theme's in
+    // high-contrast mode.
+    WindowPalette CurrentPalette() const;
+
 protected:
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* pDC);
@@ -81,6 +95,9 @@ protected:
     BOOL OnNcActivate(BOOL bActive);
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnInstallerChecked(WPARAM sequence, LPARAM outcome);
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSysColorChange(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 

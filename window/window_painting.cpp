@@ -3,13 +3,10 @@
 #include "../framework/gdiplus_api.h"
 #include "bar_geometry.h"
 #include "message_font.h"
+#include "shape_outline.h"
+#include "status_message.h"
 
 namespace {
-constexpr wchar_t kStatusMessage[] =
-    L"\u6B63\u5728\u9000\u56DE\u8001\u7248\u672C\uFF0C\u8BF7\u7A0D\u540E\u2026";  // going back to the old version,
-                                                                                  // please wait
-constexpr int kStatusMessageLength = 12;
-
 // Differences in integers first, then each value to single precision.
 Gdiplus::RectF ToRectF(const RECT& r)
 {
@@ -78,9 +75,12 @@ void CCustomWindow::DrawContent(CDC* pDC)
 {
     RECT client{0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &client);
-    pDC->FillSolidRect(client, m_clrBack.ToColorRef());
+    const WindowPalette palette = CurrentPalette();
+    pDC->FillSolidRect(client, palette.back.ToColorRef());
     DrawMessage(pDC);
     DrawProgressBar(pDC);
+    if (palette.outlined)
+        DrawShapeOutline(pDC->m_hDC, m_hWnd, palette.outline.ToColorRef());
 }
 
 void CCustomWindow::DrawMessage(CDC* pDC)
@@ -89,7 +89,7 @@ void CCustomWindow::DrawMessage(CDC* pDC)
     // Declared in creation order, so they are deleted in reverse: format,
     // font, family, brush, graphics.
     gdip::Graphics graphics = gdip::CreateGraphics(pDC->m_hDC);
-    gdip::Brush brush = gdip::CreateSolidBrush(m_clrText.ToArgb());
+    gdip::Brush brush = gdip::CreateSolidBrush(CurrentPalette().text.ToArgb());
     gdip::FontFamily family = CreateMessageFontFamily();
     gdip::Font font = CreateMessageFont(family.get(), m_dScale);
     gdip::StringFormat format = CreateMessageFormat(0);  // wrapping allowed
@@ -105,14 +105,16 @@ void CCustomWindow::DrawProgressBar(CDC* pDC)
     gdip::Graphics graphics = gdip::CreateGraphics(pDC ? pDC->m_hDC : nullptr);
     Gdip().GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeAntiAlias);
 
+    const WindowPalette palette = CurrentPalette();
     const Gdiplus::RectF track = ToRectF(m_rcBar);
     // Kept until the end of the call: the track's brush and path are deleted
     // after the fill's.
-    const FilledShape trackShape = FillRoundRect(graphics.get(), track, static_cast<float>(m_nBarRadius), m_clrTrack);
+    const FilledShape trackShape =
+        FillRoundRect(graphics.get(), track, static_cast<float>(m_nBarRadius), palette.track);
 
     const float fillWidth = FillWidth(m_nProgress, m_rcBar.right - m_rcBar.left);
     if (!(fillWidth > 0.0f))
         return;
     const Gdiplus::RectF fill(track.X, track.Y, fillWidth, track.Height);
-    FillRoundRect(graphics.get(), fill, FillRadius(m_nBarRadius, fillWidth), m_clrFill);
+    FillRoundRect(graphics.get(), fill, FillRadius(m_nBarRadius, fillWidth), palette.fill);
 }

@@ -27,6 +27,26 @@ TEST(BarGeometry, FillWidthIsCappedAt95PercentAndNeverPositiveWithoutABar)
     }
 }
 
+// What a screen reader hears is what the fill shows: the shown percentage of
+// the bar's width is the fill's width, for every value the window can hold,
+// and a value that draws no fill is heard as 0.
+TEST(BarGeometry, TheShownPercentIsTheFillsShareOfTheBar)
+{
+    for (int progress = -20; progress <= 130; ++progress) {
+        SCOPED_TRACE(testing::Message() << "progress " << progress);
+        const int shown = ShownPercent(progress);
+        EXPECT_GE(shown, 0);
+        EXPECT_LE(shown, 95);
+        const float fill = FillWidth(progress, 360);
+        if (fill > 0.0f)
+            EXPECT_FLOAT_EQ(fill, static_cast<float>(shown) * 3.6f);
+        else
+            EXPECT_EQ(shown, 0);
+    }
+    EXPECT_EQ(ShownPercent(60), 60);
+    EXPECT_EQ(ShownPercent(100), 95);
+}
+
 struct RadiusCase {
     int barRadius;
     float fillWidth;

@@ -7,35 +7,6 @@ namespace {
 
 using ScreenPaint = PaintedWindow;
 
-// The window's region (its client rectangle grown by a pixel, used as window
-// coordinates as it stands) hides the corners and, because the frame's edge
-// shifts the client area, a strip at the right and bottom. Only pixels inside
-// the region reach the screen.
-class VisibleArea {
-public:
-    explicit VisibleArea(HWND window) : m_region(::CreateRectRgn(0, 0, 0, 0))
-    {
-        ::GetWindowRgn(window, m_region);
-        RECT outer{0, 0, 0, 0};
-        POINT origin{0, 0};
-        ::GetWindowRect(window, &outer);
-        ::ClientToScreen(window, &origin);
-        m_offset = POINT{origin.x - outer.left, origin.y - outer.top};
-    }
-    ~VisibleArea() { ::DeleteObject(m_region); }
-    VisibleArea(const VisibleArea&) = delete;
-    VisibleArea& operator=(const VisibleArea&) = delete;
-
-    bool Shows(int clientX, int clientY) const
-    {
-        return ::PtInRegion(m_region, clientX + m_offset.x, clientY + m_offset.y) != FALSE;
-    }
-
-private:
-    HRGN m_region;
-    POINT m_offset{0, 0};
-};
-
 TEST_F(ScreenPaint, TheWindowShowsTheOffScreenPictureWithoutShift)
 {
     m_window->m_nProgress = 73;

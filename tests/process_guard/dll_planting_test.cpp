@@ -17,10 +17,11 @@
 namespace {
 
 // DLLs that are no KnownDLLs and that the program loads itself (gdiplus,
-// dwmapi; wintrust and crypt32 when it is signed and checks its installer)
-// or that the system loads into a windowed program (uxtheme, version).
-// Planted copies must never be loaded in their place.
-const wchar_t* const kProbeDlls[] = {L"gdiplus.dll", L"dwmapi.dll",   L"uxtheme.dll",
+// dwmapi; oleacc when a screen reader asks; wintrust and crypt32 when it is
+// signed and checks its installer) or that the system loads into a windowed
+// program (uxtheme, version). Planted copies must never be loaded in their
+// place.
+const wchar_t* const kProbeDlls[] = {L"gdiplus.dll", L"dwmapi.dll",   L"oleacc.dll", L"uxtheme.dll",
                                      L"version.dll", L"wintrust.dll", L"crypt32.dll"};
 
 // Wine's own user32 imports version.dll, so Wine's loader resolves it while
@@ -184,6 +185,55 @@ TEST(UnsignedProgram, LoadsNothingToCheckItsInstaller)
     ASSERT_FALSE(modules.empty());
     for (const wchar_t* dll : {L"wintrust.dll", L"crypt32.dll"})
         EXPECT_EQ(std::count(modules.begin(), modules.end(), dll), 0) << AnsiFromWide(dll);
+}
+
+// The same while a screen reader asks for the window's object, which makes
+// the program load the accessibility library: the reader gets its answer
+// from the system's copy.
+// The installer stand-in that keeps a switch busy until the test lets it go.
+class BusyInstaller : private CNoCopy {
+public:
+    static constexpr wchar_t kName[] = L"slow_installer.exe";
+    BusyInstaller() { ::ResetEvent(m_release); }
+    ~BusyInstaller()
+    {
+        ::SetEvent(m_release);
+        ::CloseHandle(m_release);
+        EndProcessesNamed(kName);
+    }
+
+private:
+    HANDLE m_release = ::CreateEventW(nullptr, TRUE, FALSE, L"Local\\ClassicSwitchTests-ReleaseSlowInstaller");
+};
+
+TEST_F(DllPlanting, ProgramAnsweringAScreenReaderLoadsNoPlantedDll)
+{
+    const BusyInstaller installer;
+    ASSERT_TRUE(CopyInto(ProgramUnderTestPath(), m_appFolder, L"ClassicSwitch.exe"));
+    const std::wstring program = m_appFolder + L"\\ClassicSwitch.exe";
+    ChildProcess run(SwitchCommandLine(program, WindowsPathFromUnix(CS_TEST_PROGRAMS_DIR), BusyInstaller::kName,
+                                       m_root.Path() + L"\\install"),
+                     m_workFolder.c_str());
+    ASSERT_TRUE(run.Started());
+    HWND window = WaitForPlacedWindow(run.Id(), run.Handle(), 15000);
+    ASSERT_NE(window, nullptr);
+
+    const std::wstring answer = m_root.Path() + L"\\reader.txt";
+    ChildProcess reader(Quoted(TestProgramPath(L"msaa_reader.exe")) + L" read " + std::to_wstring(run.Id()) + L" " +
+                        Quoted(answer) + L" 1 0");
+    ASSERT_TRUE(reader.Started());
+    EXPECT_TRUE(reader.Wait(60000));
+    const std::vector<std::wstring> lines = ReadTextLines(answer);
+    ASSERT_EQ(lines.size(), 1u);
+    // 48: ROLE_SYSTEM_PROGRESSBAR, which only the program's own object says.
+    EXPECT_NE(lines[0].find(L"\trole=48\t"), std::wstring::npos) << "no progress bar read";
+
+    WaitUntilRunning(BusyInstaller::kName);  // a program ended while it starts one can leave it half-started
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(run.Wait(15000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(Markers().empty()) << "loaded: " << testing::PrintToString(Markers());
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ check_imports() {
   done
   # Loaded by hand from the system folder only: never through an import
   # table, delayed ones included.
-  if "$objdump" -p "$program" | grep -Ei 'DLL Name:.*(gdiplus|dwmapi)' >/dev/null; then
-    fail "$program imports gdiplus.dll or dwmapi.dll"
+  if "$objdump" -p "$program" | grep -Ei 'DLL Name:.*(gdiplus|dwmapi|oleacc)' >/dev/null; then
+    fail "$program imports gdiplus.dll, dwmapi.dll or oleacc.dll"
   fi
   echo "$program imports: $(echo $imports)"
 }

@@ -2,30 +2,15 @@
 // 32-bit program, running under WoW64 as on users' 64-bit Windows; in the
 // 64-bit suite, its 64-bit twin.
 #include "support/child_process.h"
+#include "support/pe_machine.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
-
-// The machine field of a PE file's header, or 0 when the file is no PE.
-WORD PeMachine(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    IMAGE_DOS_HEADER dos{};
-    if (!file.read(reinterpret_cast<char*>(&dos), sizeof(dos)) || dos.e_magic != IMAGE_DOS_SIGNATURE)
-        return 0;
-    DWORD signature = 0;
-    IMAGE_FILE_HEADER header{};
-    if (!file.seekg(dos.e_lfanew) || !file.read(reinterpret_cast<char*>(&signature), sizeof(signature)) ||
-        signature != IMAGE_NT_SIGNATURE || !file.read(reinterpret_cast<char*>(&header), sizeof(header)))
-        return 0;
-    return header.Machine;
-}
 
 TEST(ProgramUnderTest, IsTheBuildOfThisSuitesArchitecture)
 {

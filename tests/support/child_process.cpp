@@ -25,8 +25,30 @@ ChildProcess::ChildProcess(const std::wstring& commandLine, const wchar_t* worki
     m_info.hThread = nullptr;
 }
 
+ChildProcess::ChildProcess(const std::wstring& commandLine, Suspended)
+{
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                          &m_info))
+        m_info = PROCESS_INFORMATION{};
+}
+
+void ChildProcess::Resume()
+{
+    if (!m_info.hThread)
+        return;
+    ::ResumeThread(m_info.hThread);
+    ::CloseHandle(m_info.hThread);
+    m_info.hThread = nullptr;
+}
+
 ChildProcess::~ChildProcess()
 {
+    if (m_info.hThread)
+        ::CloseHandle(m_info.hThread);
     if (m_info.hProcess) {
         if (Running()) {
             ::TerminateProcess(m_info.hProcess, 1);

@@ -15,7 +15,13 @@ public:
     // EnvironmentWith); else the program inherits this one's.
     explicit ChildProcess(const std::wstring& commandLine, const wchar_t* workingDir = nullptr,
                           const std::wstring* environment = nullptr);
+    struct Suspended {};
+    // Started with its first thread held, so that a test can get ready for
+    // it; Resume lets it run.
+    ChildProcess(const std::wstring& commandLine, Suspended);
     ~ChildProcess();
+
+    void Resume();
 
     bool Started() const { return m_info.hProcess != nullptr; }
     DWORD Id() const { return m_info.dwProcessId; }
