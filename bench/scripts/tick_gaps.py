@@ -56,7 +56,8 @@ FAST_TICKS = 30
 SLOW_PERIOD_MS = 200
 GAP_LIMIT_PERIODS = 2
 RATIO_LIMIT = 1.10
-# A gap after tick 30 shorter than this means the ticks were miscounted.
+# A gap after tick 30 shorter than this means that the bar was painted more
+# often than it ticked: the ticks would be miscounted.
 SLOW_GAP_FLOOR_MS = 150
 GIVE_UP_SECONDS = 30.0
 # How far the log's stamps and the server's clock may disagree: both are
@@ -239,11 +240,16 @@ class Run:
         # the signed one's after the check. The gaps around the moment its
         # trace line was written, on the server's clock, are its own.
         self.start_gaps = set()
+        self.first_tick_ms = None
         started = line_of(trace, STARTED_SAYS)
         if started and wall_minus_server != float("inf"):
             moment = started[0] - wall_minus_server
             self.start_gaps = {i for i, (a, b) in enumerate(zip(ticks, ticks[1:]))
                                if a - ALIGNMENT_MS < moment < b + ALIGNMENT_MS}
+        if trace and ticks and wall_minus_server != float("inf"):
+            # The line that waited least between its two clocks.
+            creation = min(wall - elapsed for wall, elapsed, _ in trace) - wall_minus_server
+            self.first_tick_ms = ticks[0] - creation
         self.fast_gaps_without_start = [g for i, g in enumerate(self.fast_gaps) if i not in self.start_gaps]
 
     def problem(self, signed):
@@ -254,6 +260,11 @@ class Run:
             return "the installer did not start, or installed nothing"
         if len(self.fast_gaps) < FAST_TICKS - 1 or not self.slow_gaps:
             return "%d bar paints seen, %d wanted" % (len(self.ticks), FAST_TICKS + 1)
+        # The ticks are counted from the first paint of the bar: that must be
+        # tick 1's, not tick 2's with tick 1's merged into the window's own.
+        if self.first_tick_ms is None or self.first_tick_ms >= 2 * FAST_PERIOD_MS:
+            return "tick 1 not seen: the first paint of the bar came %s ms after the window's creation" % (
+                "?" if self.first_tick_ms is None else "%.0f" % self.first_tick_ms)
         if self.slow_gaps[0] < SLOW_GAP_FLOOR_MS:
             return "ticks miscounted: the gap after tick %d took %d ms" % (FAST_TICKS, self.slow_gaps[0])
         if not self.start_gaps:
@@ -263,9 +274,10 @@ class Run:
     def describe(self):
         started = elapsed_at(self.trace, STARTED_SAYS)
         gaps = self.fast_gaps + self.slow_gaps
-        return ("%d ticks, longest gap %d ms at 50 ms (to tick %d), %d ms without the installer's start, %d ms at "
-                "200 ms; installer started +%s ms, in the gap to tick %s (%s ms)" % (
-                    len(self.ticks), max(self.fast_gaps), self.fast_gaps.index(max(self.fast_gaps)) + 2,
+        return ("%d ticks from +%.0f ms, longest gap %d ms at 50 ms (to tick %d), %d ms without the installer's "
+                "start, %d ms at 200 ms; installer started +%s ms, in the gap to tick %s (%s ms)" % (
+                    len(self.ticks), self.first_tick_ms, max(self.fast_gaps),
+                    self.fast_gaps.index(max(self.fast_gaps)) + 2,
                     max(self.fast_gaps_without_start), max(self.slow_gaps), started,
                     " and ".join(str(i + 2) for i in sorted(self.start_gaps)),
                     " and ".join(str(gaps[i]) for i in sorted(self.start_gaps))))
