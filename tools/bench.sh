@@ -18,8 +18,9 @@
 #   bench.log    the benchmark programs' own log (per-pair lines, paint steps)
 # Repetitions can be changed through the environment:
 #   CS_BENCH_STARTUP_PAIRS (21), CS_BENCH_COLD_PAIRS (12), CS_BENCH_TICK_PAIRS (21),
-#   CS_BENCH_PAINT_PAIRS (301), CS_BENCH_SWITCH_RUNS (5), CS_BENCH_IDLE_PAIRS (4),
-#   CS_BENCH_IDLE_SECONDS (15), CS_BENCH_MSAA_PAIRS (31), CS_BENCH_MSAA_FIRST_PAIRS (11)
+#   CS_BENCH_PAINT_PAIRS (301), CS_BENCH_SWITCH_RUNS (5), CS_BENCH_GAP_PAIRS (10),
+#   CS_BENCH_CHECK_PAIRS (11), CS_BENCH_IDLE_PAIRS (4), CS_BENCH_IDLE_SECONDS (15),
+#   CS_BENCH_MSAA_PAIRS (31), CS_BENCH_MSAA_FIRST_PAIRS (11)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -69,10 +70,46 @@ samples="$out/samples.tsv"
 : >"$samples"
 
 cs_env_start "$out/env"
+
+# The installer check. A signed program (the measured one, signed by the
+# tests' publisher A) and an installer of 200 MB signed by A as well: the
+# installer stand-in with 200 MB of random bytes appended, as an installer
+# carries its payload after its code, then signed as the test files are
+# (tests/scripts/make_trust_fixtures.sh). The unsigned program is the
+# measured one as it stands. The test root is trusted in the prefix, by a
+# program of its own, before any measured program builds a chain, and only
+# for these steps.
+check_work="$out/check"
+fixtures="$build/trust-fixtures"
+root_trusted=
+prepare_installer_check() {
+  rm -rf "$check_work"
+  mkdir -p "$check_work/signed" "$check_work/unsigned" "$check_work/setup" "$check_work/work" || return 1
+  cp "$fixtures/ClassicSwitch-A.exe" "$check_work/signed/ClassicSwitch.exe" || return 1
+  cp "$program" "$check_work/unsigned/ClassicSwitch.exe" || return 1
+  cp "$build/test-programs/gui_classic.exe" "$check_work/setup/classic_payload.exe" || return 1
+  { cat "$build/test-programs/gui_installer.exe" && head -c 200M /dev/urandom; } >"$check_work/padded.exe" || return 1
+  osslsigncode sign -certs "$fixtures/pki/A.chain.pem" -key "$fixtures/pki/A.key" -h sha256 \
+    -n "ClassicSwitch test" -i "https://example.invalid/classicswitch" \
+    -in "$check_work/padded.exe" -out "$check_work/setup/KorvaneSetup.exe" >>"$log" 2>&1 || return 1
+  rm -f "$check_work/padded.exe"
+  "$wine" "$build/test-programs/trust_root.exe" add "$(windows_path "$fixtures/pki/root.der")" >>"$log" 2>&1 || return 1
+  root_trusted=yes
+}
+finish_installer_check() {
+  if [ -n "$root_trusted" ]; then
+    "$wine" "$build/test-programs/trust_root.exe" remove "$(windows_path "$fixtures/pki/root.der")" >>"$log" 2>&1 ||
+      echo "the test root could not be removed from $WINEPREFIX" >&2
+    root_trusted=
+  fi
+  rm -rf "$check_work"
+}
+
 # Programs still running at the end are this script's own background jobs.
 cleanup() {
   local pid
   for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+  finish_installer_check
   cs_env_stop
 }
 trap cleanup EXIT
@@ -153,6 +190,21 @@ run_step "Milestones" "$wine" "$bin/switch_milestones.exe" "${CS_BENCH_SWITCH_RU
 # every row above runs with no reader.
 run_step "Screen reader" "$wine" "$bin/msaa_read_bench.exe" "${CS_BENCH_MSAA_PAIRS:-31}" \
   "${CS_BENCH_MSAA_FIRST_PAIRS:-11}"
+
+# The installer check's rows, with its signed files and trusted test root
+# (prepare_installer_check above): the ticks of whole switches with and
+# without the check, and the check's own time against a bare hash.
+if prepare_installer_check; then
+  run_step "Tick gaps while the installer is checked" python3 bench/scripts/tick_gaps.py "${CS_BENCH_GAP_PAIRS:-10}" \
+    "$wine" "$check_work/signed/ClassicSwitch.exe" "$check_work/unsigned/ClassicSwitch.exe" "$check_work/setup" \
+    "$check_work/work"
+  run_step "Installer check time" "$wine" "$bin/check_time.exe" "${CS_BENCH_CHECK_PAIRS:-11}" \
+    "$(windows_path "$check_work/signed/ClassicSwitch.exe")" "$(windows_path "$check_work/setup/KorvaneSetup.exe")"
+else
+  printf 'failed\tInstaller check\tits signed files or trusted test root could not be made (see %s)\n' "$log" >>"$samples"
+  echo "Installer check FAILED: its signed files or trusted test root could not be made (see $log)" >&2
+fi
+finish_installer_check
 
 # Idle cost while an installer runs, after the animation has finished: the
 # program paired with the bare popup that only walks the process list for the
