@@ -50,9 +50,12 @@ void ExpectReadingOfTheWindow(const ReaderLine& reading)
     EXPECT_LE(percent, 95);
     const long bar = reading.Number(L"bar");
     ASSERT_GT(bar, 300) << "no bar on the display";
-    // The fill's ends are anti-aliased: within a pixel and a half either way,
-    // less than the 3.5 pixels that one percent is worth.
-    EXPECT_NEAR(reading.Number(L"fill"), percent * bar / 100.0, 1.5) << "bar " << bar;
+    // The fill's ends are anti-aliased: within a pixel and a half either way.
+    // The reader takes the value and then the display while the bar moves on,
+    // and Wine hands a paint to the display a moment late: the display may
+    // show the step before or after the value read: one percent of the bar
+    // more either way, and no more.
+    EXPECT_NEAR(reading.Number(L"fill"), percent * bar / 100.0, 1.5 + bar / 100.0) << "bar " << bar;
 }
 
 // The suite reads with what it means to: its own architecture's reader and a
