@@ -35,8 +35,12 @@ struct RemoveResult {
 //     settings absent: "<path>"
 //     settings kept: documents folder unknown
 //     installer not verified: this program is unsigned
-//                                           (once, before the installer starts)
+//                                           (once, when the installer starts)
 //     installer verified: "<file>" signed by "<publisher>"
+//                                           (the check's verdict on the file
+//                                           that starts; both are traced once
+//                                           the start has returned, just
+//                                           before its own line)
 //     installer refused: "<file>" <reason>  the installer is not started
 //     installer started: "<file>" <parameters> result <n>
 //     installer start failed: "<file>" <parameters> result <n>[ <error>]

@@ -153,12 +153,15 @@ InstallerCheckResult RefusalFor(InstallerRefusal refusal)
 
 // Whether the check lets the installer at path start now. False when it
 // must wait for the check, or is refused (which this traces and acts on).
-bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, SwitchState& state, SwitchPorts& ports)
+// When it may start, verdict is the line that says why, to be traced once
+// the start has returned: nothing is put between the check and the start.
+bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, SwitchState& state, SwitchPorts& ports,
+                      CString& verdict)
 {
     const InstallerCheckResult& result = check.result;
     switch (result.status) {
     case InstallerCheckStatus::NotNeeded:
-        ports.Trace(L"installer not verified: this program is unsigned");
+        verdict = L"installer not verified: this program is unsigned";
         return true;
     case InstallerCheckStatus::Pending:
         if (check.pendingMs >= kInstallerCheckTimeoutMs) {
@@ -179,7 +182,7 @@ bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, Swit
             RefuseInstaller(path, RefusalFor(InstallerRefusal::ChangedAfterCheck), state, ports);
             return false;
         }
-        ports.Trace(NamedLine(L"installer verified: ", path) + L" signed by \"" + result.publisher + L"\"");
+        verdict = NamedLine(L"installer verified: ", path) + L" signed by \"" + result.publisher + L"\"";
         return true;
     case InstallerCheckStatus::Refused:
         break;
@@ -200,13 +203,15 @@ void StartInstaller(const SwitchNames& names, SwitchState& state, const Installe
         QuitSoon(QuitReason::InstallerMissing, state, ports);
         return;
     }
-    if (!CheckAllowsStart(path, check, state, ports))
+    CString verdict;
+    if (!CheckAllowsStart(path, check, state, ports, verdict))
         return;
     state.installerLaunched = true;
     const CString parameters = CString(kInstallerParameters) + names.localPath;
     const StartResult result = ports.ShellOpen(kOpenVerb, path, parameters, nullptr, kShowCommand);
     // Held until the start has returned: the file started is the file checked.
     ports.ReleaseCheckedInstaller();
+    ports.Trace(verdict);
     // A failed start changes nothing in the course: the first launch tick
     // finds no installer running and goes on as after an installer's end.
     CString line = NamedLine(result.Started() ? L"installer started: " : L"installer start failed: ", path);

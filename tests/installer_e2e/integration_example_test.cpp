@@ -40,17 +40,6 @@ std::wstring WithoutTrailingBackslash(std::wstring path)
     return path;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0], size, nullptr,
-                              nullptr);
-    return utf8;
-}
-
 TEST_P(IntegrationExample, StartsAWholeSwitch)
 {
     const ExampleCase& c = GetParam();
@@ -70,7 +59,7 @@ TEST_P(IntegrationExample, StartsAWholeSwitch)
         installFolder,          c.scale};
     std::string launch;
     for (const std::wstring& value : values)
-        launch += Utf8(value) + "\n";
+        launch += Utf8FromWide(value) + "\n";
     ASSERT_TRUE(WriteTextFile(miniFolder + L"\\launch.txt", launch));
 
     DebugOutputMonitor monitor;

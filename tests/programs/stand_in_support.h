@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace stand_in {
 
@@ -28,6 +29,23 @@ inline void AppendLine(const std::wstring& file, const std::wstring& line)
     DWORD written = 0;
     ::WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
     ::CloseHandle(handle);
+}
+
+// A whole file of under 1 MB (a certificate), or false.
+inline bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
+{
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = ::GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1 << 20);
+    DWORD read = 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        ok = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
+    }
+    ::CloseHandle(file);
+    return ok;
 }
 
 // The program's own file and the folder that holds it.

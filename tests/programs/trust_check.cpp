@@ -3,7 +3,7 @@
 // The root is added to the current user's trusted roots for the check and
 // removed again. Prints one line per file, "0x<result in hex> <file>"; the
 // exit code is 0 when every file was checked.
-#include <windows.h>
+#include "stand_in_support.h"
 
 #include <cstdio>
 #include <softpub.h>
@@ -12,22 +12,6 @@
 #include <wintrust.h>
 
 namespace {
-
-bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
-{
-    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size{};
-    bool ok = ::GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1 << 20);
-    DWORD read = 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        ok = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
-    }
-    ::CloseHandle(file);
-    return ok;
-}
 
 // The root stays trusted while the object lives.
 class TrustedRoot {
@@ -83,7 +67,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     std::vector<BYTE> root;
-    if (!ReadWholeFile(argv[1], root)) {
+    if (!stand_in::ReadWholeFile(argv[1], root)) {
         std::fprintf(stderr, "cannot read the root certificate\n");
         return 3;
     }

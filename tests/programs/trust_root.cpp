@@ -5,7 +5,7 @@
 //   trust_root.exe remove <root certificate, DER>
 // Exit code 0 on success. Programs that built a chain before a change keep
 // their answer; start new ones.
-#include <windows.h>
+#include "stand_in_support.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -14,22 +14,6 @@
 #include <wincrypt.h>
 
 namespace {
-
-bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
-{
-    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size{};
-    bool ok = ::GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1 << 20);
-    DWORD read = 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        ok = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
-    }
-    ::CloseHandle(file);
-    return ok;
-}
 
 // Where the machine's root store keeps a certificate in the registry: a key
 // named after its SHA-1 thumbprint.
@@ -58,7 +42,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     std::vector<BYTE> der;
-    if (!ReadWholeFile(argv[2], der)) {
+    if (!stand_in::ReadWholeFile(argv[2], der)) {
         std::fprintf(stderr, "cannot read %ls\n", argv[2]);
         return 3;
     }

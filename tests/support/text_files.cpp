@@ -45,15 +45,27 @@ std::wstring WideFromUtf8(const std::string& text)
     return wide;
 }
 
-std::string AnsiFromWide(const std::wstring& text)
+namespace {
+std::string NarrowFromWide(UINT codePage, const std::wstring& text)
 {
     const int size =
-        ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
+        ::WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
     if (size > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], size, nullptr,
+        ::WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], size, nullptr,
                               nullptr);
     return narrow;
+}
+}  // namespace
+
+std::string AnsiFromWide(const std::wstring& text)
+{
+    return NarrowFromWide(CP_ACP, text);
+}
+
+std::string Utf8FromWide(const std::wstring& text)
+{
+    return NarrowFromWide(CP_UTF8, text);
 }
 
 std::vector<std::wstring> ReadTextLines(const std::wstring& path)

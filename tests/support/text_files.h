@@ -8,6 +8,7 @@ std::wstring WideFromUtf8(const std::string& text);
 // In the system's ANSI code page, as the debugger output carries text;
 // characters it cannot hold become "?".
 std::string AnsiFromWide(const std::wstring& text);
+std::string Utf8FromWide(const std::wstring& text);
 
 // The lines of a text file, UTF-16 when it starts with a little-endian byte
 // order mark, else UTF-8; line ends (LF or CRLF) removed. No file, no lines.
