@@ -66,16 +66,6 @@ TEST_P(AbsentInstaller, StartsNothingAndEndsSoon)
 
 INSTANTIATE_TEST_SUITE_P(Installers, AbsentInstaller, testing::ValuesIn(kAbsentInstallers), CaseLabel());
 
-bool WaitForTraceLine(const DebugOutputMonitor& monitor, DWORD processId, const std::string& start, DWORD timeoutMs)
-{
-    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-        if (FindTraceLine(SwitchTrace(monitor.Messages(), processId), start))
-            return true;
-        ::Sleep(50);
-    }
-    return false;
-}
-
 // Closed while the installer works: the program ends at once with 0, and
 // the classic edition is never started, not even once the installer is done.
 // The mini edition it ended stays ended: the system may be shutting down.

@@ -235,10 +235,17 @@ TEST_P(SwappedInstaller, RunsTheCheckedFileOrNothing)
         std::unique_ptr<ChildProcess> swapper;
         if (c.fromTheStart)
             swapper = std::make_unique<ChildProcess>(SwapperCommand());
-        const Run run = RunSwitch(UsualArguments(), [&](const ChildProcess&, const DebugOutputMonitor&) {
-            if (!swapper)
-                swapper = std::make_unique<ChildProcess>(SwapperCommand());
-        });
+        const Run run =
+            RunSwitch(UsualArguments(), [&](const ChildProcess& program, const DebugOutputMonitor& monitor) {
+                // Held for seconds: the check has answered by the second pass,
+                // so the swapper's own look for the hold (an open for writing)
+                // cannot stand in the check's way.
+                if (c.heldLong) {
+                    EXPECT_TRUE(WaitForTraceLine(monitor, program.Id(), "ending: \"KorvaneMini.exe\" pass 2", 10000));
+                }
+                if (!swapper)
+                    swapper = std::make_unique<ChildProcess>(SwapperCommand());
+            });
         ASSERT_TRUE(WriteTextFile(StopFile(), "stop"));
         ASSERT_TRUE(swapper && swapper->Started());
         EXPECT_TRUE(swapper->Wait(10000));
@@ -282,7 +289,7 @@ const SwapCase kSwaps[] = {
     {"SwappingBeforeTheSwitchStarts", true, L"swap", false},
     {"SwappingFromTheSwitchsStart", false, L"swap", false},
     {"PuttingTheOriginalBackInBetween", true, L"alternate", false},
-    {"SwappingWhileTheCheckedFileWaitsToStart", true, L"after-hold", true},
+    {"SwappingWhileTheCheckedFileWaitsToStart", false, L"after-hold", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Swapper, SwappedInstaller, testing::ValuesIn(kSwaps), CaseLabel());

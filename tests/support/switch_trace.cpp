@@ -50,3 +50,13 @@ std::string TraceListing(const std::vector<TraceLine>& trace)
         listing += "+" + std::to_string(line.ms) + " " + line.text + "\n";
     return listing;
 }
+
+bool WaitForTraceLine(const DebugOutputMonitor& monitor, DWORD processId, const std::string& start, DWORD timeoutMs)
+{
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        if (FindTraceLine(SwitchTrace(monitor.Messages(), processId), start))
+            return true;
+        ::Sleep(50);
+    }
+    return false;
+}

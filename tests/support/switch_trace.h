@@ -19,5 +19,9 @@ const TraceLine* FindTraceLine(const std::vector<TraceLine>& trace, const std::s
 int CountTraceLines(const std::vector<TraceLine>& trace, const std::string& start);
 // Where a line stands in the trace, for order checks.
 long long TraceIndex(const std::vector<TraceLine>& trace, const TraceLine* line);
+// Waits up to timeoutMs until the process has sent a line that starts with
+// the given text.
+bool WaitForTraceLine(const DebugOutputMonitor& monitor, DWORD processId, const std::string& start, DWORD timeoutMs);
+
 // "+<ms> <text>" a line, for failure messages and logs.
 std::string TraceListing(const std::vector<TraceLine>& trace);
