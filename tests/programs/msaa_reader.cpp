@@ -19,6 +19,7 @@
 // the bar: the pixels of the fill's colour and of the whole bar in the
 // bar's fullest row. The exit code is 0 when the reader itself ran through.
 #include "stand_in_support.h"
+#include "support/process_window.h"
 
 #include <oleacc.h>
 
@@ -87,29 +88,11 @@ std::wstring TakeText(BSTR text)
     return value;
 }
 
-struct Target {
-    DWORD processId;
-    HWND window;
-};
-
-BOOL CALLBACK FindVisible(HWND window, LPARAM context)
-{
-    auto* target = reinterpret_cast<Target*>(context);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner != target->processId || !::IsWindowVisible(window))
-        return TRUE;
-    target->window = window;
-    return FALSE;
-}
-
 HWND FindWindowOf(DWORD processId)
 {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        Target target{processId, nullptr};
-        ::EnumWindows(&FindVisible, reinterpret_cast<LPARAM>(&target));
-        if (target.window)
-            return target.window;
+        if (HWND window = FindProcessWindow(processId))
+            return window;
         ::Sleep(20);
     }
     return nullptr;
@@ -281,18 +264,26 @@ bool PumpFor(DWORD ms, HANDLE process)
     }
 }
 
+// Gets the window's client object and writes one reading of it, or the error.
+bool TakeAndRead(HWND window, const std::wstring& output, Ref<IAccessible>& object)
+{
+    const HRESULT found = ObjectOf(window, object);
+    if (FAILED(found) || !object.get()) {
+        stand_in::AppendLine(output, L"error" + Result(L"AccessibleObjectFromWindow", found));
+        return false;
+    }
+    stand_in::AppendLine(output, Read(object.get(), window));
+    return true;
+}
+
 int ReadMode(HWND window, HANDLE process, const std::wstring& output, int count, DWORD intervalMs)
 {
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             PumpFor(intervalMs, process);
         Ref<IAccessible> object;
-        const HRESULT found = ObjectOf(window, object);
-        if (FAILED(found) || !object.get()) {
-            stand_in::AppendLine(output, L"error" + Result(L"AccessibleObjectFromWindow", found));
+        if (!TakeAndRead(window, output, object))
             return 1;
-        }
-        stand_in::AppendLine(output, Read(object.get(), window));
     }
     return 0;
 }
@@ -399,12 +390,8 @@ void CallEverything(IAccessible* object, const std::wstring& output)
 int HoldMode(HWND window, HANDLE process, const std::wstring& output)
 {
     Ref<IAccessible> object;
-    const HRESULT found = ObjectOf(window, object);
-    if (FAILED(found) || !object.get()) {
-        stand_in::AppendLine(output, L"error" + Result(L"AccessibleObjectFromWindow", found));
+    if (!TakeAndRead(window, output, object))
         return 1;
-    }
-    stand_in::AppendLine(output, Read(object.get(), window));
     stand_in::AppendLine(output, L"holding");
     for (int waited = 0; ::IsWindow(window) && waited < 1000; ++waited)
         PumpFor(20, process);
