@@ -28,6 +28,10 @@ public:
     void DrawContent(CDC* pDC);
     void DrawMessage(CDC* pDC);
     void DrawProgressBar(CDC* pDC);
+    // The same with the paint's colours given: a paint settles them once,
+    // as high contrast reads them from the theme.
+    void DrawMessage(CDC* pDC, const WindowPalette& palette);
+    void DrawProgressBar(CDC* pDC, const WindowPalette& palette);
     void RedrawProgressBar();
     // Shows the bar's end at once and stops the animation for good.
     void JumpProgressToEnd();

@@ -77,19 +77,24 @@ void CCustomWindow::DrawContent(CDC* pDC)
     ::GetClientRect(m_hWnd, &client);
     const WindowPalette palette = CurrentPalette();
     pDC->FillSolidRect(client, palette.back.ToColorRef());
-    DrawMessage(pDC);
-    DrawProgressBar(pDC);
+    DrawMessage(pDC, palette);
+    DrawProgressBar(pDC, palette);
     if (palette.outlined)
         DrawShapeOutline(pDC->m_hDC, m_hWnd, palette.outline.ToColorRef());
 }
 
 void CCustomWindow::DrawMessage(CDC* pDC)
 {
+    DrawMessage(pDC, CurrentPalette());
+}
+
+void CCustomWindow::DrawMessage(CDC* pDC, const WindowPalette& palette)
+{
     HGDIOBJ previousFont = pDC->SelectObject(&m_font);
     // Declared in creation order, so they are deleted in reverse: format,
     // font, family, brush, graphics.
     gdip::Graphics graphics = gdip::CreateGraphics(pDC->m_hDC);
-    gdip::Brush brush = gdip::CreateSolidBrush(CurrentPalette().text.ToArgb());
+    gdip::Brush brush = gdip::CreateSolidBrush(palette.text.ToArgb());
     gdip::FontFamily family = CreateMessageFontFamily();
     gdip::Font font = CreateMessageFont(family.get(), m_dScale);
     gdip::StringFormat format = CreateMessageFormat(0);  // wrapping allowed
@@ -102,10 +107,14 @@ void CCustomWindow::DrawMessage(CDC* pDC)
 
 void CCustomWindow::DrawProgressBar(CDC* pDC)
 {
+    DrawProgressBar(pDC, CurrentPalette());
+}
+
+void CCustomWindow::DrawProgressBar(CDC* pDC, const WindowPalette& palette)
+{
     gdip::Graphics graphics = gdip::CreateGraphics(pDC ? pDC->m_hDC : nullptr);
     Gdip().GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeAntiAlias);
 
-    const WindowPalette palette = CurrentPalette();
     const Gdiplus::RectF track = ToRectF(m_rcBar);
     // Kept until the end of the call: the track's brush and path are deleted
     // after the fill's.
