@@ -35,21 +35,25 @@ private:
 };
 
 // The length of the DER element that starts the bytes (its header
-// included), or 0 when they do not start with a complete SEQUENCE header.
+// included), or 0 when they do not start with a complete SEQUENCE header or
+// the element does not fit in them.
 size_t DerSequenceLength(const BYTE* bytes, size_t length)
 {
     if (length < 2 || bytes[0] != 0x30)
         return 0;
     if (bytes[1] < 0x80)
-        return 2 + size_t{bytes[1]};
+        return 2 + size_t{bytes[1]} <= length ? 2 + size_t{bytes[1]} : 0;
     const size_t lengthBytes = bytes[1] & 0x7F;
     // Four length bytes already describe more than any table may hold.
     if (lengthBytes == 0 || lengthBytes > 4 || length < 2 + lengthBytes)
         return 0;
-    size_t content = 0;
+    // In 64 bits: four length bytes and the header together pass 2^32,
+    // which a 32-bit size_t would wrap to a few bytes.
+    unsigned long long whole = 0;
     for (size_t i = 0; i < lengthBytes; ++i)
-        content = content << 8 | bytes[2 + i];
-    return 2 + lengthBytes + content;
+        whole = whole << 8 | bytes[2 + i];
+    whole += 2 + lengthBytes;
+    return whole <= length ? static_cast<size_t>(whole) : 0;
 }
 
 CString SizeText(unsigned long long bytes)
@@ -146,7 +150,7 @@ CString CertificateTableContentProblem(const BYTE* table, size_t size)
         const BYTE* der = table + at + kEntryHeaderBytes;
         const size_t room = entryLength - kEntryHeaderBytes;
         const size_t derLength = DerSequenceLength(der, room);
-        if (derLength == 0 || derLength > room)
+        if (derLength == 0)
             return L"certificate table malformed: the signature is cut short";
         if (room - derLength >= 8)
             return L"certificate table malformed: data beside the signature";

@@ -194,6 +194,9 @@ TEST(CertificateTableContent, AcceptsOneSignatureAndNothingElse)
     Bytes derCutShort = Entry(DerSequence(200));
     derCutShort[8 + 2] = 0xFF;  // claims 0xFF.. content bytes
     Bytes strayAfter = Joined(one, Bytes{0, 0, 1});
+    // A four-byte length so large that adding its header's six bytes passes
+    // 2^32: in 32-bit arithmetic it would claim a one-byte signature.
+    const Bytes lengthPastFourGigabytes = Entry(Bytes{0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFB});
     const Case cases[] = {
         {"one signature", one, L""},
         {"one short signature, its end not aligned", unpaddedEnd, L""},
@@ -212,6 +215,8 @@ TEST(CertificateTableContent, AcceptsOneSignatureAndNothingElse)
         {"an X.509 entry", Entry(DerSequence(100), 0x0200, 0x0001),
          L"certificate table malformed: an entry of an unknown kind"},
         {"a signature cut short", derCutShort, L"certificate table malformed: the signature is cut short"},
+        {"a signature longer than 4 GB", lengthPastFourGigabytes,
+         L"certificate table malformed: the signature is cut short"},
         {"random bytes, not DER", Entry(Bytes(64, 0x17)), L"certificate table malformed: the signature is cut short"},
         {"bytes after the last entry", strayAfter, L"certificate table malformed: bytes after its last entry"},
         {"only zeros", Bytes(16, 0), L"certificate table malformed: an entry's length does not fit"},
