@@ -6,6 +6,7 @@
 // trace and the run's log say why.
 #include "installer_scene.h"
 
+#include "support/process_window.h"
 #include "support/run_log_reader.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
@@ -179,6 +180,41 @@ TEST_F(SignedSwitch, HostileInstallerFilesAreRefusedQuickly)
         EXPECT_LT(refused->ms, 10000);
         std::printf("%ls: refused at +%lld ms, run %llu ms\n", hostile.file, refused->ms, run.wallMs);
     }
+}
+
+// A close request while a large installer is still being checked: the run
+// ends at once with 0, as any close request ends it, without waiting for the
+// check's thread; nothing is started, and the installer is let go with the
+// program.
+TEST_F(SignedSwitch, ACloseRequestWhileTheCheckRunsEndsTheRunAtOnce)
+{
+    PlaceSignedInstaller(L"plain-setup-A-large.exe");
+    ULONGLONG closedAt = 0;
+    const Run run = RunSwitch(UsualArguments(), [&](const ChildProcess& program, const DebugOutputMonitor&) {
+        HWND window = nullptr;
+        for (int i = 0; i < 1000 && !window && ::WaitForSingleObject(program.Handle(), 0) == WAIT_TIMEOUT; ++i) {
+            window = FindProcessWindow(program.Id());
+            if (!window)
+                ::Sleep(5);
+        }
+        ASSERT_NE(window, nullptr);
+        closedAt = ::GetTickCount64();
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    const ULONGLONG endedAfterClose = ::GetTickCount64() - closedAt;
+    SCOPED_TRACE(TraceListing(run.trace));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0u);
+    // Bounded: the check alone takes the better part of a second.
+    EXPECT_LT(endedAfterClose, 5000u);
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back().text, "quit: window closed");
+    // Not answered by the time of the close: no verdict, no start.
+    EXPECT_EQ(FindTraceLine(run.trace, "installer "), nullptr);
+    EXPECT_TRUE(InstallerCalls(UsualInstaller()).empty());
+    EXPECT_TRUE(::DeleteFileW(UsualInstaller().c_str())) << ::GetLastError();
+    std::printf("closed at +%llu ms after the start, ended %llu ms after the close\n", run.wallMs - endedAfterClose,
+                endedAfterClose);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #   plain-setup-A.exe                   the plain stand-in installer signed by A:
 #                                       it records its start before anything
 #                                       else, reading nothing of itself
+#   plain-setup-A-large.exe             the same with 128 MB appended before
+#                                       signing: its check takes the better
+#                                       part of a second
 #   hostile-*.exe                       hostile variants of setup-A.exe
 #                                       (tests/scripts/hostile_installers.py)
 # Everything is written aside and moved into place last, so that a failed
@@ -121,6 +124,9 @@ for who in A A-renewed B impostor impostor-alone; do
     sign "$who" "$installer" "$work/setup-$who.exe"
 done
 sign A "$plain_installer" "$work/plain-setup-A.exe"
+{ cat "$plain_installer" && head -c 128M /dev/zero; } >"$work/plain-large.exe"
+sign A "$work/plain-large.exe" "$work/plain-setup-A-large.exe"
+rm "$work/plain-large.exe"
 python3 "$here/hostile_installers.py" tamper "$work/setup-A.exe" "$work/setup-A-tampered.exe"
 python3 "$here/hostile_installers.py" tamper "$work/ClassicSwitch-A.exe" "$work/ClassicSwitch-bad-signature.exe"
 python3 "$here/hostile_installers.py" hostile "$work/setup-A.exe" "$work/setup-B.exe" "$work"
