@@ -45,6 +45,15 @@ struct InstallerCheckResult {
     CString publisher;
     // What is wrong with a malformed certificate table.
     CString problem;
+    // How long the check waited for another program to let the installer
+    // go (sharing violation) before it could open it, or gave up; 0 when the
+    // file was free at once.
+    unsigned long busyMs = 0;
+    // The verdict came from the second pass, which may fetch what the
+    // machine's certificate stores lack (a root Windows ships but has not
+    // installed yet): the first pass, from the stores alone, ended at an
+    // untrusted root or an incomplete chain.
+    bool networkPass = false;
 };
 
 // The check's answer as one tick sees it.
