@@ -30,3 +30,8 @@ DWORD ChainStatusError(DWORD errorStatus)
     // Any other bit is a fault the table does not name: still no trust.
     return status ? static_cast<DWORD>(CERT_E_CHAINING) : 0;
 }
+
+bool IsChainError(DWORD error)
+{
+    return error == static_cast<DWORD>(CERT_E_UNTRUSTEDROOT) || error == static_cast<DWORD>(CERT_E_CHAINING);
+}

@@ -9,3 +9,8 @@
 // switch; nor do validity periods that do not nest. A chain that ends at an untrusted root, or that cannot be
 // completed to any root, gives CERT_E_UNTRUSTEDROOT or CERT_E_CHAINING.
 DWORD ChainStatusError(DWORD errorStatus);
+
+// Whether error says the chain could not be completed to a trusted root
+// (CERT_E_UNTRUSTEDROOT, CERT_E_CHAINING), as the chain policy, the chain's
+// own status or Windows' trust provider report it.
+bool IsChainError(DWORD error);

@@ -1,5 +1,7 @@
 #include "installer_check.h"
 
+#include "chain_status.h"
+
 namespace {
 
 CString HexCode(DWORD code)
@@ -53,6 +55,13 @@ CString ErrorCodeText(DWORD error, const CString& errorText)
     text += L": ";
     text += errorText;
     return text;
+}
+
+bool WorthANetworkPass(InstallerRefusal refusal, DWORD error)
+{
+    // Either refusal may carry the chain's error, depending on who found it.
+    return (refusal == InstallerRefusal::UntrustedRoot || refusal == InstallerRefusal::SignatureInvalid) &&
+           IsChainError(error);
 }
 
 CString InstallerRefusalText(const InstallerCheckResult& result, const CString& errorText)

@@ -47,7 +47,8 @@ struct InstallerCheckResult {
     CString problem;
     // How long the check waited for another program to let the installer
     // go (sharing violation) before it could open it, or gave up; 0 when the
-    // file was free at once.
+    // file was free at once. A wait for this program's own file, which the
+    // check opens the same way, counts as well.
     unsigned long busyMs = 0;
     // The verdict came from the second pass, which may fetch what the
     // machine's certificate stores lack (a root Windows ships but has not
@@ -65,6 +66,13 @@ struct InstallerCheckFact {
 
 // A check still running this long refuses the installer.
 constexpr long long kInstallerCheckTimeoutMs = 60000;
+
+// Whether a first pass, from the machine's certificate stores alone, that
+// refused this way deserves one more that may fetch: only a chain that the
+// stores could not complete to a trusted root (a root Windows ships but has
+// not installed yet looks exactly so). A bad signature, a known revocation,
+// another publisher or a file that cannot be read stay refused.
+bool WorthANetworkPass(InstallerRefusal refusal, DWORD error);
 
 // The reason as the trace states it after `installer refused: "<path>" `.
 // errorText is the system's own text for result.error (unused without one).

@@ -1,6 +1,7 @@
 #include "installer_trust.h"
 
 #include "../framework/authenticode_api.h"
+#include "busy_file.h"
 #include "certificate_table.h"
 #include "chain_status.h"
 
@@ -51,6 +52,12 @@ bool ReadAt(HANDLE file, unsigned long long offset, BYTE* buffer, DWORD length, 
     return true;
 }
 
+void RewindToStart(HANDLE file)
+{
+    LARGE_INTEGER start{};
+    ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+}
+
 // The certificate table's shape, read from the open file: a file that fails
 // here is refused before Windows parses a byte of its signature.
 bool TableHasTheSignedShape(HANDLE file, InstallerCheckResult& refusal)
@@ -88,25 +95,33 @@ bool TableHasTheSignedShape(HANDLE file, InstallerCheckResult& refusal)
         return false;
     }
     // The trust provider reads the same handle from its start.
-    LARGE_INTEGER start{};
-    ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+    RewindToStart(file);
     return true;
 }
 
 // The trust provider's state for one file, closed on every path.
+enum class TrustPass {
+    StoresOnly,  // from what the machine already has: never waits on the network
+    MayFetch,    // may fetch what the stores lack: a root Windows ships but has not installed
+};
+
 class TrustState : private CNoCopy {
 public:
-    TrustState(const AuthenticodeApi& api, HANDLE file, const wchar_t* path) : m_api(api)
+    TrustState(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, TrustPass pass) : m_api(api)
     {
         m_file.cbStruct = sizeof m_file;
         m_file.pcwszFilePath = path;
         m_file.hFile = file;
         m_data.cbStruct = sizeof m_data;
         m_data.dwUIChoice = WTD_UI_NONE;
-        // Revocation is checked from what the machine already knows: an
-        // offline machine must never wait on the network for an answer.
+        // The first pass reads revocation and chains from what the machine
+        // already knows: an offline machine never waits on the network for
+        // a good installer. Only a chain that the stores could not complete
+        // to a trusted root gets a second pass that may fetch.
         m_data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-        m_data.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL | WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
+        m_data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
+        if (pass == TrustPass::StoresOnly)
+            m_data.dwProvFlags |= WTD_CACHE_ONLY_URL_RETRIEVAL;
         m_data.dwUnionChoice = WTD_CHOICE_FILE;
         m_data.pFile = &m_file;
         m_data.dwStateAction = WTD_STATEACTION_VERIFY;
@@ -150,27 +165,39 @@ CString NameText(const AuthenticodeApi& api, CERT_NAME_BLOB& name)
 // Windows' verdict on the signature first; then, on the chain it built, the
 // Authenticode policy run here: a trust provider may accept a chain whose
 // root nobody trusts (Wine's does), the policy does not.
-bool VerifySigner(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, Signer& signer,
-                  InstallerCheckResult& refusal)
+bool VerifySignerOnce(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, TrustPass pass, Signer& signer,
+                      InstallerCheckResult& refusal)
 {
-    const TrustState state(api, file, path);
-    const LONG status = state.Status();
-    if (status != ERROR_SUCCESS) {
-        refusal = status == TRUST_E_NOSIGNATURE
+    const TrustState state(api, file, path, pass);
+    const DWORD status = static_cast<DWORD>(state.Status());
+    // Windows' own provider refuses an untrusted root or an incomplete chain
+    // itself (Wine's lets it pass, and the policy below finds it): the same
+    // refusal either way, and its signer is still in the state.
+    const bool chainRefused = IsChainError(status);
+    if (status != ERROR_SUCCESS && !chainRefused) {
+        refusal = status == static_cast<DWORD>(TRUST_E_NOSIGNATURE)
                       ? Refusal(InstallerRefusal::Unsigned)
-                      : Refusal(InstallerRefusal::SignatureInvalid, static_cast<DWORD>(status));
+                      : Refusal(InstallerRefusal::SignatureInvalid, status);
         return false;
     }
     CRYPT_PROVIDER_DATA* provider = api.WTHelperProvDataFromStateData(state.StateData());
     CRYPT_PROVIDER_SGNR* signerInfo = provider ? api.WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
     CRYPT_PROVIDER_CERT* signerCert = signerInfo ? api.WTHelperGetProvCertFromChain(signerInfo, 0) : nullptr;
-    if (!signerInfo || !signerInfo->pChainContext || !signerCert || !signerCert->pCert) {
+    const bool hasSigner = signerInfo && signerInfo->pChainContext && signerCert && signerCert->pCert;
+    if (hasSigner) {
+        CERT_NAME_BLOB& subject = signerCert->pCert->pCertInfo->Subject;
+        signer.subject.assign(subject.pbData, subject.pbData + subject.cbData);
+        signer.name = NameText(api, subject);
+    }
+    if (chainRefused) {
+        refusal = Refusal(InstallerRefusal::UntrustedRoot, status);
+        refusal.publisher = signer.name;
+        return false;
+    }
+    if (!hasSigner) {
         refusal = Refusal(InstallerRefusal::SignatureInvalid, static_cast<DWORD>(TRUST_E_NO_SIGNER_CERT));
         return false;
     }
-    CERT_NAME_BLOB& subject = signerCert->pCert->pCertInfo->Subject;
-    signer.subject.assign(subject.pbData, subject.pbData + subject.cbData);
-    signer.name = NameText(api, subject);
 
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
@@ -189,7 +216,7 @@ bool VerifySigner(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, 
     const DWORD chainError = verdict.dwError != ERROR_SUCCESS
                                  ? verdict.dwError
                                  : ChainStatusError(signerInfo->pChainContext->TrustStatus.dwErrorStatus);
-    if (chainError == static_cast<DWORD>(CERT_E_UNTRUSTEDROOT) || chainError == static_cast<DWORD>(CERT_E_CHAINING)) {
+    if (IsChainError(chainError)) {
         refusal = Refusal(InstallerRefusal::UntrustedRoot, chainError);
         refusal.publisher = signer.name;
         return false;
@@ -201,10 +228,50 @@ bool VerifySigner(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, 
     return true;
 }
 
-bool CheckSignedFile(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, Signer& signer,
-                     InstallerCheckResult& refusal)
+// What every answer carries besides its verdict: how long the files were
+// busy, and whether a second pass decided.
+struct CheckNotes {
+    unsigned long busyMs = 0;
+    bool networkPass = false;
+};
+
+// A first pass from the machine's stores alone; a chain they could not
+// complete to a trusted root gets one more, on the same held file, that may
+// fetch what they lack.
+bool VerifySigner(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, Signer& signer,
+                  InstallerCheckResult& refusal, CheckNotes& notes)
 {
-    return TableHasTheSignedShape(file, refusal) && VerifySigner(api, file, path, signer, refusal);
+    if (VerifySignerOnce(api, file, path, TrustPass::StoresOnly, signer, refusal))
+        return true;
+    if (!WorthANetworkPass(refusal.refusal, refusal.error))
+        return false;
+    notes.networkPass = true;
+    RewindToStart(file);
+    refusal = InstallerCheckResult();
+    return VerifySignerOnce(api, file, path, TrustPass::MayFetch, signer, refusal);
+}
+
+bool CheckSignedFile(const AuthenticodeApi& api, HANDLE file, const wchar_t* path, Signer& signer,
+                     InstallerCheckResult& refusal, CheckNotes& notes)
+{
+    return TableHasTheSignedShape(file, refusal) && VerifySigner(api, file, path, signer, refusal, notes);
+}
+
+// Opens and holds a file, waiting while another program holds it.
+CHeldFile OpenHeldWhileBusy(const wchar_t* path, DWORD& error, CheckNotes& notes)
+{
+    CHeldFile held;
+    SystemClock clock;
+    unsigned long waitedMs = 0;
+    error = OpenWhileBusy(
+        [&] {
+            DWORD openError = 0;
+            held = CHeldFile::Open(path, openError);
+            return openError;
+        },
+        clock, waitedMs);
+    notes.busyMs += waitedMs;
+    return held;
 }
 
 bool SameName(const AuthenticodeApi& api, std::vector<BYTE>& a, std::vector<BYTE>& b)
@@ -217,13 +284,13 @@ bool SameName(const AuthenticodeApi& api, std::vector<BYTE>& a, std::vector<BYTE
 // This program's own signature, from its file held the same way: a program
 // that carries a signature it cannot verify trusts no installer.
 bool VerifyThisProgram(const AuthenticodeApi& api, const wchar_t* programPath, Signer& signer,
-                       InstallerCheckResult& refusal)
+                       InstallerCheckResult& refusal, CheckNotes& notes)
 {
     DWORD error = 0;
-    const CHeldFile program = CHeldFile::Open(programPath, error);
+    const CHeldFile program = OpenHeldWhileBusy(programPath, error, notes);
     if (!program.IsOpen())
         refusal = Refusal(InstallerRefusal::CannotOpen, error);
-    else if (CheckSignedFile(api, program.Get(), programPath, signer, refusal))
+    else if (CheckSignedFile(api, program.Get(), programPath, signer, refusal, notes))
         return true;
     refusal.ownSignature = true;
     return false;
@@ -237,6 +304,44 @@ bool PathMissing(DWORD error)
 bool IdentityOf(HANDLE file, BY_HANDLE_FILE_INFORMATION& info)
 {
     return ::GetFileInformationByHandle(file, &info) != FALSE;
+}
+
+InstallerCheckOutcome RunCheck(const wchar_t* programPath, const wchar_t* installerPath, AuthenticodeLoader load,
+                               CheckNotes& notes)
+{
+    InstallerCheckOutcome outcome;
+    // Held first: from here on the file cannot change under the check.
+    DWORD error = 0;
+    CHeldFile installer = OpenHeldWhileBusy(installerPath, error, notes);
+    if (!installer.IsOpen()) {
+        if (PathMissing(error))
+            outcome.result.status = InstallerCheckStatus::NotFound;
+        else
+            outcome.result = Refusal(InstallerRefusal::CannotOpen, error);
+        return outcome;
+    }
+    // A file of the wrong shape is refused before anything is loaded for it.
+    if (!TableHasTheSignedShape(installer.Get(), outcome.result))
+        return outcome;
+    const AuthenticodeApi api = load();
+    if (!api.Complete()) {
+        outcome.result = Refusal(InstallerRefusal::CheckFailed, ERROR_MOD_NOT_FOUND);
+        return outcome;
+    }
+    Signer own;
+    Signer theirs;
+    if (!VerifyThisProgram(api, programPath, own, outcome.result, notes) ||
+        !VerifySigner(api, installer.Get(), installerPath, theirs, outcome.result, notes))
+        return outcome;
+    if (!SameName(api, own.subject, theirs.subject)) {
+        outcome.result = Refusal(InstallerRefusal::AnotherPublisher);
+        outcome.result.publisher = theirs.name;
+        return outcome;
+    }
+    outcome.result.status = InstallerCheckStatus::Trusted;
+    outcome.result.publisher = theirs.name;
+    outcome.installer = std::move(installer);
+    return outcome;
 }
 
 }  // namespace
@@ -268,38 +373,16 @@ void CHeldFile::Close()
 
 InstallerCheckOutcome CheckInstallerTrust(const wchar_t* programPath, const wchar_t* installerPath)
 {
-    InstallerCheckOutcome outcome;
-    // Held first: from here on the file cannot change under the check.
-    DWORD error = 0;
-    CHeldFile installer = CHeldFile::Open(installerPath, error);
-    if (!installer.IsOpen()) {
-        if (PathMissing(error))
-            outcome.result.status = InstallerCheckStatus::NotFound;
-        else
-            outcome.result = Refusal(InstallerRefusal::CannotOpen, error);
-        return outcome;
-    }
-    // A file of the wrong shape is refused before anything is loaded for it.
-    if (!TableHasTheSignedShape(installer.Get(), outcome.result))
-        return outcome;
-    const AuthenticodeApi api = LoadAuthenticodeApi();
-    if (!api.Complete()) {
-        outcome.result = Refusal(InstallerRefusal::CheckFailed, ERROR_MOD_NOT_FOUND);
-        return outcome;
-    }
-    Signer own;
-    Signer theirs;
-    if (!VerifyThisProgram(api, programPath, own, outcome.result) ||
-        !VerifySigner(api, installer.Get(), installerPath, theirs, outcome.result))
-        return outcome;
-    if (!SameName(api, own.subject, theirs.subject)) {
-        outcome.result = Refusal(InstallerRefusal::AnotherPublisher);
-        outcome.result.publisher = theirs.name;
-        return outcome;
-    }
-    outcome.result.status = InstallerCheckStatus::Trusted;
-    outcome.result.publisher = theirs.name;
-    outcome.installer = std::move(installer);
+    return CheckInstallerTrust(programPath, installerPath, &LoadAuthenticodeApi);
+}
+
+InstallerCheckOutcome CheckInstallerTrust(const wchar_t* programPath, const wchar_t* installerPath,
+                                          AuthenticodeLoader load)
+{
+    CheckNotes notes;
+    InstallerCheckOutcome outcome = RunCheck(programPath, installerPath, load, notes);
+    outcome.result.busyMs = notes.busyMs;
+    outcome.result.networkPass = notes.networkPass;
     return outcome;
 }
 

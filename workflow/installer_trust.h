@@ -40,6 +40,13 @@ struct InstallerCheckOutcome {
 // compares their signers. Fails closed: anything it cannot establish refuses.
 InstallerCheckOutcome CheckInstallerTrust(const wchar_t* programPath, const wchar_t* installerPath);
 
+// The same, with the signature functions from load (called only once a file
+// has the signed shape): tests answer as Windows does where Wine does not.
+struct AuthenticodeApi;
+using AuthenticodeLoader = AuthenticodeApi (*)();
+InstallerCheckOutcome CheckInstallerTrust(const wchar_t* programPath, const wchar_t* installerPath,
+                                          AuthenticodeLoader load);
+
 // Whether path, opened now, is the held file itself (the same file on the
 // same volume): a link or folder changed since the check would name another.
 bool PathNamesHeldFile(const CHeldFile& held, const wchar_t* path);
