@@ -146,8 +146,9 @@ TEST_F(InstallerTrust, TheProgramsOwnSignatureDecidesWhoseInstallersItTrusts)
 // Windows on a machine that has not yet installed a root it ships: from the
 // stores alone its trust provider refuses the chain with
 // CERT_E_UNTRUSTEDROOT; allowed to fetch, it installs the root and accepts.
-// Wine never fetches, so this stand-in answers that way for one file, and
-// records how each verification was asked.
+// Wine has no such root update (and the test machine no network), so this
+// stand-in answers that way for one file, and records how each verification
+// was asked.
 struct Verification {
     std::wstring path;
     bool storesOnly;
