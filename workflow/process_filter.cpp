@@ -1,8 +1,12 @@
 #include "process_filter.h"
 
-bool ProcessCountsAsOurs(DWORD ownProcessId, SessionLookup ownSession, DWORD entryProcessId, SessionLookup entrySession)
+bool ProcessAnswers(ProcessQuestion question, DWORD ownProcessId, SessionLookup ownSession, DWORD entryProcessId,
+                    SessionLookup entrySession)
 {
     if (entryProcessId == ownProcessId)
         return false;
-    return ownSession.known && entrySession.known && ownSession.sessionId == entrySession.sessionId;
+    const bool sameSession = ownSession.known && entrySession.known && ownSession.sessionId == entrySession.sessionId;
+    if (question == ProcessQuestion::MayBeEnded)
+        return sameSession;
+    return sameSession || !ownSession.known || !entrySession.known;
 }

@@ -1,10 +1,8 @@
 #include "process_utils.h"
 
 #include "exe_name_match.h"
-#include "process_filter.h"
+#include "process_list.h"
 #include "scoped_handle.h"
-
-#include <tlhelp32.h>
 
 #include <string>
 
@@ -13,50 +11,17 @@ namespace {
 // The longest path the platform can give, in UTF-16 code units, with its end.
 constexpr size_t kLongestPath = 32768;
 
-SessionLookup SessionOf(DWORD processId)
-{
-    DWORD session = 0;
-    if (!::ProcessIdToSessionId(processId, &session))
-        return SessionLookup{false, 0};
-    return SessionLookup{true, session};
-}
-
-// The program's own session does not change while it runs; asked once it is
-// known, not on every walk of every tick.
-SessionLookup OwnSession()
-{
-    static SessionLookup own{false, 0};
-    if (!own.known)
-        own = SessionOf(::GetCurrentProcessId());
-    return own;
-}
-
-// Walks a fresh snapshot and calls visit(entry) for each entry that has the
-// name and belongs to this session, until visit returns false. The session
-// is looked up only for entries whose name matches: the lookup is slow in
-// some environments and the list can be long. Returns false when no
-// snapshot could be taken.
+// Calls visit(processId) for each process that has the name and answers the
+// question yes, in list order, until visit returns false. Nothing is
+// visited when no process list could be taken.
 template <typename Visit>
-bool ForEachOwnMatch(const wchar_t* name, Visit visit)
+void ForEachMatch(const wchar_t* name, ProcessQuestion question, Visit visit)
 {
-    ScopedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.Valid())
-        return false;
-    const std::wstring lowered = AsciiLowerCase(name);
-    const DWORD ownId = ::GetCurrentProcessId();
-    const SessionLookup ownSession = OwnSession();
-
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(PROCESSENTRY32W);
-    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
-        if (!ExeNameMatches(lowered, entry.szExeFile))
-            continue;
-        if (!ProcessCountsAsOurs(ownId, ownSession, entry.th32ProcessID, SessionOf(entry.th32ProcessID)))
-            continue;
-        if (!visit(entry))
+    const std::vector<ListedProcess> list = ListProcesses();
+    for (DWORD processId : SelectProcesses(list, AsciiLowerCase(name), question, ::GetCurrentProcessId())) {
+        if (!visit(processId))
             break;
     }
-    return true;
 }
 
 TerminationRequest RequestEnd(DWORD processId)
@@ -90,7 +55,7 @@ BOOL IsProcessRunning(const wchar_t* name)
     if (!name)
         return FALSE;
     bool found = false;
-    ForEachOwnMatch(name, [&found](const PROCESSENTRY32W&) {
+    ForEachMatch(name, ProcessQuestion::StillRunning, [&found](DWORD) {
         found = true;
         return false;
     });
@@ -102,8 +67,8 @@ BOOL KillProcessByName(const wchar_t* name, std::vector<TerminationRequest>* req
     if (!name)
         return FALSE;
     BOOL anyEnded = FALSE;
-    ForEachOwnMatch(name, [&](const PROCESSENTRY32W& entry) {
-        const TerminationRequest request = RequestEnd(entry.th32ProcessID);
+    ForEachMatch(name, ProcessQuestion::MayBeEnded, [&](DWORD processId) {
+        const TerminationRequest request = RequestEnd(processId);
         if (request.ended)
             anyEnded = TRUE;
         if (requests)
@@ -118,8 +83,10 @@ BOOL GetProcessImagePath(const wchar_t* name, std::wstring& path)
     if (!name)
         return FALSE;
     bool found = false;
-    ForEachOwnMatch(name, [&](const PROCESSENTRY32W& entry) {
-        found = ReadImagePath(entry.th32ProcessID, path);
+    // The path is used to start that program again: only a process that
+    // may be ended is one whose executable is this user's to start.
+    ForEachMatch(name, ProcessQuestion::MayBeEnded, [&](DWORD processId) {
+        found = ReadImagePath(processId, path);
         return !found;
     });
     return found ? TRUE : FALSE;

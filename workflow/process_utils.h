@@ -5,10 +5,12 @@
 #include <vector>
 
 // Asking about and ending processes by executable name (file name with
-// extension, no folder), folding ASCII case only. Every call walks a fresh
-// process snapshot; nothing is remembered between calls. Only processes in
-// this program's own session count, and this program's own process never
-// does.
+// extension, no folder), folding ASCII case only. Every call reads a fresh
+// process list (process_list.h), which sees every process without opening
+// it; nothing is remembered between calls. This program's own process never
+// counts, nor does a process of another session. A process whose session
+// cannot be told counts as running but is never ended nor its path given
+// (process_filter.h).
 
 // TRUE when a matching process runs; FALSE for a null name or when no
 // snapshot can be taken.

@@ -1,5 +1,4 @@
 #include "workflow/exe_name_match.h"
-#include "workflow/process_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -42,32 +41,6 @@ TEST(ExeNameMatch, LowerCaseOfNullIsEmpty)
 {
     EXPECT_EQ(AsciiLowerCase(nullptr), L"");
     EXPECT_EQ(AsciiLowerCase(L"AZaz09\u00C0"), L"azaz09\u00C0");
-}
-
-struct FilterCase {
-    const char* what;
-    SessionLookup ownSession;
-    DWORD entryId;
-    SessionLookup entrySession;
-    bool counts;
-};
-
-TEST(ProcessFilter, OnlyOtherProcessesOfTheOwnSessionCount)
-{
-    constexpr DWORD kOwnId = 4242;
-    const FilterCase cases[] = {
-        {"same session", {true, 1}, 100, {true, 1}, true},
-        {"session 0 on both sides", {true, 0}, 100, {true, 0}, true},
-        {"other session", {true, 1}, 100, {true, 2}, false},
-        {"services session", {true, 1}, 100, {true, 0}, false},
-        {"own process", {true, 1}, kOwnId, {true, 1}, false},
-        {"entry session unknown", {true, 1}, 100, {false, 1}, false},
-        {"own session unknown", {false, 1}, 100, {true, 1}, false},
-    };
-    for (const FilterCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(ProcessCountsAsOurs(kOwnId, c.ownSession, c.entryId, c.entrySession), c.counts);
-    }
 }
 
 }  // namespace

@@ -25,14 +25,14 @@ ChildProcess::ChildProcess(const std::wstring& commandLine, const wchar_t* worki
     m_info.hThread = nullptr;
 }
 
-ChildProcess::ChildProcess(const std::wstring& commandLine, Suspended)
+ChildProcess::ChildProcess(const std::wstring& commandLine, Suspended, SECURITY_ATTRIBUTES* processAttributes)
 {
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                          &m_info))
+    if (!::CreateProcessW(nullptr, buffer.data(), processAttributes, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                          &startup, &m_info))
         m_info = PROCESS_INFORMATION{};
 }
 

@@ -17,8 +17,10 @@ public:
                           const std::wstring* environment = nullptr);
     struct Suspended {};
     // Started with its first thread held, so that a test can get ready for
-    // it; Resume lets it run.
-    ChildProcess(const std::wstring& commandLine, Suspended);
+    // it; Resume lets it run. processAttributes, when given, sets the
+    // process object's security (this handle keeps full access whatever it
+    // says).
+    ChildProcess(const std::wstring& commandLine, Suspended, SECURITY_ATTRIBUTES* processAttributes = nullptr);
     ~ChildProcess();
 
     void Resume();
