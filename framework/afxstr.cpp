@@ -66,3 +66,14 @@ CString SignedDecimalString(long long value)
     // Negated in unsigned arithmetic, where the most negative value has its magnitude.
     return CString(L"-") + DecimalString(0ULL - static_cast<unsigned long long>(value));
 }
+
+CString CodeString(unsigned long code)
+{
+    if ((code & 0x80000000u) == 0)
+        return DecimalString(code);
+    wchar_t text[11] = L"0x";
+    for (int i = 0; i < 8; ++i)
+        text[2 + i] = L"0123456789ABCDEF"[(code >> (28 - 4 * i)) & 0xF];
+    text[10] = L'\0';
+    return CString(text);
+}

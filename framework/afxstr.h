@@ -44,3 +44,7 @@ private:
 CString DecimalString(unsigned long long value);
 // The same with a leading "-" for a negative number.
 CString SignedDecimalString(long long value);
+// A system code as Windows' own tools show it: a Win32 error or an exit code
+// in decimal; an HRESULT, an NTSTATUS or an exception (top bit set) as "0x"
+// and eight upper-case hexadecimal digits.
+CString CodeString(unsigned long code);

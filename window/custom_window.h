@@ -2,14 +2,15 @@
 #include "../framework/afxwin.h"
 #include "../framework/gdiplus_api.h"
 #include "../workflow/installer_guard.h"
+#include "../workflow/switch_sequencer.h"
 #include "bar_geometry.h"
 #include "high_contrast_colors.h"
 #include "high_contrast_setting.h"
+#include "installer_launcher.h"
 #include "progress_accessibility.h"
 #include "rgb_color.h"
 #include "timer_ids.h"
 
-struct SwitchState;
 class RunLog;
 
 // The program's one window: a small dark progress window that holds all of
@@ -72,6 +73,10 @@ public:
     // The installer's signature check: started once start-up has let the
     // switch run, answered by WM_INSTALLER_CHECKED.
     CInstallerGuard m_installerGuard;
+    // The installer's start, on its worker; answered by WM_INSTALLER_STARTED.
+    CInstallerLauncher m_installerLauncher;
+    // What the switch keeps beside its program-wide flags and counts.
+    SwitchRun m_switchRun;
 
     // Starts the installer's check; the first prepare tick waits for it.
     void BeginInstallerCheck();
@@ -99,6 +104,7 @@ protected:
     BOOL OnNcActivate(BOOL bActive);
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnInstallerChecked(WPARAM sequence, LPARAM outcome);
+    LRESULT OnInstallerStarted(WPARAM unused, LPARAM outcome);
     LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
     LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
     LRESULT OnSysColorChange(WPARAM wParam, LPARAM lParam);
@@ -110,6 +116,9 @@ private:
     void OnProgressTick();
     // The switch's state for this run, held by the window and its file.
     SwitchState SwitchStateOfTheRun();
+    SwitchNames SwitchNamesOfTheRun() const;
+    // Milliseconds since the window's creation.
+    long long ElapsedMs() const;
     // A close request ends the run: the switch has its say first.
     void EndSwitchOnClose();
 

@@ -4,6 +4,7 @@
 #include "../workflow/process_utils.h"
 #include "../workflow/run_log_file.h"
 #include "custom_window.h"
+#include "window_messages.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -72,6 +73,16 @@ StartResult CWindowSwitchPorts::ShellOpen(const wchar_t* verb, const wchar_t* fi
     const StartResult result{
         reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, verb, file, parameters, folder, showCommand))};
     return result.Started() ? result : StartResult{result.code, ::GetLastError()};
+}
+
+bool CWindowSwitchPorts::BeginInstallerStart(const InstallerStartRequest& request, DWORD& error)
+{
+    return m_window.m_installerLauncher.Begin(m_window.m_hWnd, WM_INSTALLER_STARTED, request, error);
+}
+
+StartedInstallerState CWindowSwitchPorts::StartedInstaller()
+{
+    return m_window.m_installerLauncher.State();
 }
 
 bool CWindowSwitchPorts::ReadImagePath(const wchar_t* exeName, CString& path)

@@ -19,6 +19,8 @@ public:
     DWORD GetAttributes(const wchar_t* path) override;
     StartResult ShellOpen(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters, const wchar_t* folder,
                           int showCommand) override;
+    bool BeginInstallerStart(const InstallerStartRequest& request, DWORD& error) override;
+    StartedInstallerState StartedInstaller() override;
     bool ReadImagePath(const wchar_t* exeName, CString& path) override;
     void CheckInstallerAgain() override;
     bool CheckedInstallerIsAt(const wchar_t* path) override;

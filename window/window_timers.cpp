@@ -1,6 +1,7 @@
 #include "custom_window.h"
 
 #include "../workflow/installer_check_thread.h"
+#include "../workflow/installer_start_thread.h"
 #include "../workflow/switch_sequencer.h"
 #include "progress_animation.h"
 #include "tick_period.h"
@@ -14,10 +15,6 @@ int s_nSlowTick = 0;
 int s_nMiniKillCount = 0;
 int s_nGalleryKillCount = 0;
 bool s_bClassicLaunched = false;
-QuitReason s_quitReason = QuitReason::Deadline;
-CString s_strMiniPath;
-bool s_bRestoreDecided = false;
-bool s_bWaitingForInstallerCheck = false;
 
 long long PerformanceCounterNow()
 {
@@ -44,11 +41,11 @@ void CCustomWindow::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == TIMER_PROGRESS) {
         OnProgressTick();
     } else if (nIDEvent == TIMER_PREPARE || nIDEvent == TIMER_QUIT || nIDEvent == TIMER_LAUNCH) {
-        const SwitchNames names{m_strTempDir, m_strAppName, m_strMiniName, m_strGalleryName, m_strLocalPath};
+        const SwitchNames names = SwitchNamesOfTheRun();
         SwitchState state = SwitchStateOfTheRun();
         CWindowSwitchPorts ports(*this);
         if (nIDEvent == TIMER_PREPARE)
-            OnPrepareTick(names, state, m_installerGuard.Fact(::GetTickCount64()), ports);
+            OnPrepareTick(names, state, m_installerGuard.Fact(::GetTickCount64()), ElapsedMs(), ports);
         else if (nIDEvent == TIMER_QUIT)
             OnQuitTick(names, state, ports);
         else
@@ -60,8 +57,28 @@ void CCustomWindow::OnTimer(UINT_PTR nIDEvent)
 
 SwitchState CCustomWindow::SwitchStateOfTheRun()
 {
-    return SwitchState{m_bInstallerLaunched, s_nMiniKillCount, s_nGalleryKillCount, s_bClassicLaunched,
-                       s_quitReason,         s_strMiniPath,    s_bRestoreDecided,   s_bWaitingForInstallerCheck};
+    return SwitchState{m_bInstallerLaunched, s_nMiniKillCount, s_nGalleryKillCount, s_bClassicLaunched, m_switchRun};
+}
+
+SwitchNames CCustomWindow::SwitchNamesOfTheRun() const
+{
+    return SwitchNames{m_strTempDir, m_strAppName, m_strMiniName, m_strGalleryName, m_strLocalPath};
+}
+
+long long CCustomWindow::ElapsedMs() const
+{
+    return static_cast<long long>(::GetTickCount64() - m_nCreationTick);
+}
+
+LRESULT CCustomWindow::OnInstallerStarted(WPARAM, LPARAM outcome)
+{
+    InstallerStartAnswer answer;
+    if (m_installerLauncher.Accept(TakeInstallerStartOutcome(outcome), answer)) {
+        SwitchState state = SwitchStateOfTheRun();
+        CWindowSwitchPorts ports(*this);
+        OnInstallerStartAnswered(SwitchNamesOfTheRun(), state, answer, ElapsedMs(), ports);
+    }
+    return 0;
 }
 
 void CCustomWindow::BeginInstallerCheck()

@@ -2,6 +2,9 @@
 #include "../framework/afxstr.h"
 #include "../framework/win32_base.h"
 
+struct InstallerStartRequest;
+struct StartedInstallerState;
+
 // What a program start answered, as ShellExecuteW gives it: a value above 32
 // when the program was started, else an error value (2: file not found);
 // error is then the system's error code for the failure (0 when it gave none).
@@ -106,6 +109,12 @@ public:
     // (a null folder: the program inherits this one's working folder).
     virtual StartResult ShellOpen(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
                                   const wchar_t* folder, int showCommand) = 0;
+    // Hands the installer's start to its worker; the answer comes back as
+    // OnInstallerStartAnswered. False when the worker could not be started
+    // (error: the system's code).
+    virtual bool BeginInstallerStart(const InstallerStartRequest& request, DWORD& error) = 0;
+    // Where the process that the start gave stands.
+    virtual StartedInstallerState StartedInstaller() = 0;
     // The full path of the executable of a running process of that name,
     // the first one whose path can be read; false when none can be.
     virtual bool ReadImagePath(const wchar_t* exeName, CString& path) = 0;

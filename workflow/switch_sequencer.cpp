@@ -46,6 +46,8 @@ const wchar_t* ReasonText(QuitReason reason)
         return L"classic edition running";
     case QuitReason::InstallerNotTrusted:
         return L"installer not trusted";
+    case QuitReason::InstallerDeclined:
+        return L"installer declined";
     case QuitReason::Deadline:
         break;
     }
@@ -74,7 +76,7 @@ void AppendStartOutcome(CString& line, StartResult result, SwitchPorts& ports)
 
 void QuitSoon(QuitReason reason, SwitchState& state, SwitchPorts& ports)
 {
-    state.quitReason = reason;
+    state.run.quitReason = reason;
     ports.Trace(EventLine(L"quitting in 500 ms: ", ReasonText(reason)));
     ports.ArmTimer(TIMER_QUIT, kSwitchPeriodMs);
 }
@@ -106,12 +108,12 @@ void RemoveSettingsFile(SwitchPorts& ports)
 // started by something else, from somewhere else.
 void RememberMiniPath(const CString& miniName, SwitchState& state, SwitchPorts& ports)
 {
-    if (!state.miniPath.IsEmpty())
+    if (!state.run.miniPath.IsEmpty())
         return;
     CString path;
     if (!ports.ReadImagePath(miniName, path) || path.IsEmpty())
         return;
-    state.miniPath = path;
+    state.run.miniPath = path;
     ports.Trace(NamedLine(L"mini edition path: ", path));
 }
 
@@ -168,12 +170,12 @@ bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, Swit
             RefuseInstaller(path, RefusalFor(InstallerRefusal::TimedOut), state, ports);
             return false;
         }
-        state.waitingForCheck = true;
+        state.run.waitingForCheck = true;
         return false;
     case InstallerCheckStatus::NotFound:
         // The check looked before the file was there; it is there now.
         ports.CheckInstallerAgain();
-        state.waitingForCheck = true;
+        state.run.waitingForCheck = true;
         return false;
     case InstallerCheckStatus::Trusted:
         // Held since the check, so the file cannot have changed; but a link
@@ -191,9 +193,22 @@ bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, Swit
     return false;
 }
 
-void StartInstaller(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, SwitchPorts& ports)
+CString ExitCodeText(DWORD code)
 {
-    state.waitingForCheck = false;
+    return CString(L" exit code ") + CodeString(code);
+}
+
+CString InstallerParameters(const SwitchNames& names)
+{
+    return CString(kInstallerParameters) + names.localPath;
+}
+
+// Asks the worker to start the installer. True when the start is under way
+// (or has answered already): the prepare ticks stop until it answers.
+bool StartInstaller(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, long long nowMs,
+                    SwitchPorts& ports)
+{
+    state.run.waitingForCheck = false;
     const CString path = InstallerPath(names.tempDir, names.appName);
     const DWORD attributes = ports.GetAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -201,25 +216,30 @@ void StartInstaller(const SwitchNames& names, SwitchState& state, const Installe
         ports.Trace(NamedLine(
             attributes == INVALID_FILE_ATTRIBUTES ? L"installer missing: " : L"installer is a folder: ", path));
         QuitSoon(QuitReason::InstallerMissing, state, ports);
-        return;
+        return false;
     }
     CString verdict;
     if (!CheckAllowsStart(path, check, state, ports, verdict))
-        return;
+        return false;
     state.installerLaunched = true;
-    const CString parameters = CString(kInstallerParameters) + names.localPath;
-    const StartResult result = ports.ShellOpen(kOpenVerb, path, parameters, nullptr, kShowCommand);
-    // Held until the start has returned: the file started is the file checked.
-    ports.ReleaseCheckedInstaller();
-    ports.Trace(verdict);
-    // A failed start changes nothing in the course: the first launch tick
-    // finds no installer running and goes on as after an installer's end.
-    CString line = NamedLine(result.Started() ? L"installer started: " : L"installer start failed: ", path);
-    line += L' ';
-    line += parameters;
-    AppendStartOutcome(line, result, ports);
-    ports.Trace(line);
-    ports.ArmTimer(TIMER_LAUNCH, kSwitchPeriodMs);
+    state.run.startVerdict = verdict;
+    // The deadline waits while the user answers an elevation prompt: it is
+    // armed again, with what is left of it, once the start has answered.
+    state.run.startPending = true;
+    state.run.startRequestedMs = nowMs;
+    state.run.deadlineLeftMs = nowMs < kDeadlineMs ? kDeadlineMs - nowMs : 0;
+    ports.ArmTimer(TIMER_QUIT, static_cast<UINT>(state.run.deadlineLeftMs + kPromptAllowanceMs));
+    InstallerStartRequest request;
+    request.file = path;
+    request.parameters = InstallerParameters(names);
+    request.skipZoneCheck = check.result.status == InstallerCheckStatus::Trusted;
+    DWORD error = 0;
+    if (!ports.BeginInstallerStart(request, error)) {
+        InstallerStartAnswer answer;
+        answer.result = StartResult{0, error};
+        OnInstallerStartAnswered(names, state, answer, nowMs, ports);
+    }
+    return true;
 }
 
 void WaitForClassic(SwitchState& state, SwitchPorts& ports)
@@ -234,14 +254,17 @@ void WaitForClassic(SwitchState& state, SwitchPorts& ports)
 // to be started again. The platform is asked only when the run failed.
 const wchar_t* ReasonToLeaveMiniEnded(const SwitchNames& names, const SwitchState& state, SwitchPorts& ports)
 {
-    if (state.quitReason == QuitReason::ClassicRunning)
+    if (state.run.quitReason == QuitReason::ClassicRunning)
         return L"switch succeeded";
-    if (state.quitReason == QuitReason::EditionRunningAgain)
+    if (state.run.quitReason == QuitReason::EditionRunningAgain)
         return L"edition running again";
-    if (state.miniPath.IsEmpty())
+    if (state.run.miniPath.IsEmpty())
         return L"no path read";
     // It may yet install and start the classic edition: two editions would
-    // then run side by side.
+    // then run side by side. The same holds while the user still has its
+    // elevation prompt before them.
+    if (state.run.startPending)
+        return L"installer still starting";
     if (ports.IsRunning(names.appName))
         return L"installer still running";
     // Back already (a watchdog, the user): a second copy is one too many.
@@ -255,9 +278,9 @@ const wchar_t* ReasonToLeaveMiniEnded(const SwitchNames& names, const SwitchStat
 // companions, so the gallery program is not started here.
 void GiveTheMiniEditionBack(const SwitchNames& names, SwitchState& state, SwitchPorts& ports)
 {
-    if (state.restoreDecided)
+    if (state.run.restoreDecided)
         return;
-    state.restoreDecided = true;
+    state.run.restoreDecided = true;
     if (state.miniKillCount == 0)
         return;  // nothing was taken from the user
     if (const wchar_t* reason = ReasonToLeaveMiniEnded(names, state, ports)) {
@@ -265,11 +288,11 @@ void GiveTheMiniEditionBack(const SwitchNames& names, SwitchState& state, Switch
         return;
     }
     // Started in its own folder, as the shell starts a program from its icon.
-    const CString folder = FolderOfPath(state.miniPath);
-    const StartResult result = ports.ShellOpen(kOpenVerb, state.miniPath, nullptr,
+    const CString folder = FolderOfPath(state.run.miniPath);
+    const StartResult result = ports.ShellOpen(kOpenVerb, state.run.miniPath, nullptr,
                                                folder.IsEmpty() ? nullptr : folder.GetString(), kShowCommand);
     CString line =
-        NamedLine(result.Started() ? L"mini edition restored: " : L"mini edition restore failed: ", state.miniPath);
+        NamedLine(result.Started() ? L"mini edition restored: " : L"mini edition restore failed: ", state.run.miniPath);
     AppendStartOutcome(line, result, ports);
     ports.Trace(line);
 }
@@ -294,9 +317,14 @@ CString InstallerPath(const CString& tempDir, const CString& appName)
     return path;
 }
 
-void OnPrepareTick(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, SwitchPorts& ports)
+void OnPrepareTick(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, long long nowMs,
+                   SwitchPorts& ports)
 {
     ports.StopTimer(TIMER_PREPARE);
+    // Nothing else starts while the installer's start waits for its answer;
+    // the answer arms the ticks again.
+    if (state.run.startPending)
+        return;
     const bool miniRunning = ports.IsRunning(names.miniName);
     const bool galleryRunning = ports.IsRunning(names.galleryName);
 
@@ -305,7 +333,7 @@ void OnPrepareTick(const SwitchNames& names, SwitchState& state, const Installer
             JumpToEnd(state, ports);
             return;
         }
-        state.waitingForCheck = false;
+        state.run.waitingForCheck = false;
         // Every edition that runs is handled, also one past its own limit,
         // as long as the other one still holds the installer back.
         if (miniRunning) {
@@ -319,14 +347,54 @@ void OnPrepareTick(const SwitchNames& names, SwitchState& state, const Installer
         return;
     }
 
-    if (!state.installerLaunched && !names.tempDir.IsEmpty() && !names.appName.IsEmpty())
-        StartInstaller(names, state, check, ports);
+    if (!state.installerLaunched && !names.tempDir.IsEmpty() && !names.appName.IsEmpty() &&
+        StartInstaller(names, state, check, nowMs, ports))
+        return;
+    ports.ArmTimer(TIMER_PREPARE, kSwitchPeriodMs);
+}
+
+void OnInstallerStartAnswered(const SwitchNames& names, SwitchState& state, const InstallerStartAnswer& answer,
+                              long long nowMs, SwitchPorts& ports)
+{
+    if (!state.run.startPending)
+        return;  // answered already: a second answer is nobody's
+    state.run.startPending = false;
+    // The deadline again, with what was left of it when the start was asked
+    // for; a prompt open past its allowance has eaten into it.
+    const long long pendingMs = nowMs > state.run.startRequestedMs ? nowMs - state.run.startRequestedMs : 0;
+    const long long overMs = pendingMs > kPromptAllowanceMs ? pendingMs - kPromptAllowanceMs : 0;
+    const long long leftMs = state.run.deadlineLeftMs > overMs ? state.run.deadlineLeftMs - overMs : 0;
+    ports.ArmTimer(TIMER_QUIT, static_cast<UINT>(leftMs > kAtOnceMs ? leftMs : kAtOnceMs));
+    // Held until the start has returned: the file started is the file checked.
+    ports.ReleaseCheckedInstaller();
+    const CString path = InstallerPath(names.tempDir, names.appName);
+    if (answer.busyMs > 0) {
+        ports.Trace(NamedLine(L"installer busy: ", path) + L" waited " + DecimalString(answer.busyMs) +
+                    L" ms for another program to let it go");
+    }
+    ports.Trace(state.run.startVerdict);
+    if (answer.Declined()) {
+        // The user said no to the elevation prompt: nothing else is started,
+        // and the mini edition comes back.
+        ports.Trace(NamedLine(L"installer declined: ", path));
+        QuitSoon(QuitReason::InstallerDeclined, state, ports);
+        return;
+    }
+    // A failed start changes nothing in the course: the first launch tick
+    // finds no installer running and goes on as after an installer's end.
+    const CString parameters = InstallerParameters(names);
+    CString line = NamedLine(answer.result.Started() ? L"installer started: " : L"installer start failed: ", path);
+    line += L' ';
+    line += parameters;
+    AppendStartOutcome(line, answer.result, ports);
+    ports.Trace(line);
+    ports.ArmTimer(TIMER_LAUNCH, kSwitchPeriodMs);
     ports.ArmTimer(TIMER_PREPARE, kSwitchPeriodMs);
 }
 
 void OnInstallerCheckAnswered(const SwitchState& state, SwitchPorts& ports)
 {
-    if (state.waitingForCheck && !state.installerLaunched)
+    if (state.run.waitingForCheck && !state.installerLaunched)
         ports.ArmTimer(TIMER_PREPARE, kAtOnceMs);
 }
 
@@ -334,7 +402,7 @@ void OnQuitTick(const SwitchNames& names, SwitchState& state, SwitchPorts& ports
 {
     ports.StopTimer(TIMER_QUIT);
     GiveTheMiniEditionBack(names, state, ports);
-    ports.Trace(EventLine(L"quit: ", ReasonText(state.quitReason)));
+    ports.Trace(EventLine(L"quit: ", ReasonText(state.run.quitReason)));
     ports.PostQuit(0);
 }
 
@@ -346,11 +414,30 @@ void OnLaunchTick(const SwitchNames& names, SwitchState& state, SwitchPorts& por
         WaitForClassic(state, ports);
         return;
     }
-    if (ports.IsRunning(names.appName)) {
+    // The process that was started first: an elevated one is seen through
+    // its handle whatever the process list shows. Then any of its name: an
+    // installer that restarts itself elevated hands its work to a copy.
+    const StartedInstallerState started = ports.StartedInstaller();
+    if (started.known && !started.ended) {
         ports.ArmTimer(TIMER_LAUNCH, kSwitchPeriodMs);
         return;
     }
-    ports.Trace(NamedLine(L"installer ended: ", names.appName));
+    if (ports.IsRunning(names.appName)) {
+        if (started.known && !state.run.handedOver) {
+            state.run.handedOver = true;
+            ports.Trace(NamedLine(L"installer handed over: ", names.appName) + ExitCodeText(started.exitCode) +
+                        L", a copy of it carries on");
+        }
+        ports.ArmTimer(TIMER_LAUNCH, kSwitchPeriodMs);
+        return;
+    }
+    CString ended = NamedLine(L"installer ended: ", names.appName);
+    if (started.known) {
+        ended += ExitCodeText(started.exitCode);
+        if (state.run.handedOver)
+            ended += L", after the copy of it that carried on";
+    }
+    ports.Trace(ended);
     if (names.localPath.IsEmpty()) {
         WaitForClassic(state, ports);
         return;
@@ -376,8 +463,8 @@ void OnLaunchTick(const SwitchNames& names, SwitchState& state, SwitchPorts& por
 
 void OnWindowClosed(SwitchState& state, SwitchPorts& ports)
 {
-    if (!state.restoreDecided && state.miniKillCount > 0)
+    if (!state.run.restoreDecided && state.miniKillCount > 0)
         ports.Trace(L"mini edition not restored: window closed");
-    state.restoreDecided = true;
+    state.run.restoreDecided = true;
     ports.Trace(L"quit: window closed");
 }

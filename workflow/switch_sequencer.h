@@ -1,6 +1,7 @@
 #pragma once
 #include "../framework/afxstr.h"
 #include "installer_check.h"
+#include "installer_start.h"
 #include "switch_ports.h"
 
 // The switch, as a polling state machine on the window's timers: close the
@@ -34,6 +35,23 @@ enum class QuitReason {
     EditionRunningAgain,
     ClassicRunning,
     InstallerNotTrusted,
+    InstallerDeclined,
+};
+
+// What the switch keeps beyond its four program-wide flags and counts; the
+// window holds it, as it holds the rest of the run's state.
+struct SwitchRun {
+    QuitReason quitReason = QuitReason::Deadline;
+    CString miniPath;              // where the first mini edition ended ran from; empty until read
+    bool restoreDecided = false;   // the run's end has settled whether the mini edition comes back
+    bool waitingForCheck = false;  // the last prepare tick held the installer back for its check alone
+    // The installer's start is on its worker: nothing else starts, and the
+    // deadline waits, until it answers.
+    bool startPending = false;
+    long long startRequestedMs = 0;  // when the start was asked for, from the window's creation
+    long long deadlineLeftMs = 0;    // what was left of the deadline then
+    CString startVerdict;            // the check's verdict, traced once the start has returned
+    bool handedOver = false;         // the started installer ended while a copy of it carried on
 };
 
 // The switch's state. None of it is ever reset.
@@ -42,13 +60,16 @@ struct SwitchState {
     int& miniKillCount;       // passes that ended the mini edition
     int& galleryKillCount;    // passes that ended the gallery program
     bool& classicLaunched;    // Korvane.exe has been started
-    QuitReason& quitReason;
-    CString& miniPath;      // where the first mini edition ended ran from; empty until read
-    bool& restoreDecided;   // the run's end has settled whether the mini edition comes back
-    bool& waitingForCheck;  // the last prepare tick held the installer back for its check alone
+    SwitchRun& run;
 };
 
 constexpr UINT kSwitchPeriodMs = 500;
+// The deadline, armed as the window is created.
+constexpr UINT kDeadlineMs = 180000;
+// How long an elevation prompt may hold the deadline: the prompt is the
+// user's decision, but a start that never answers must not keep the window
+// for ever.
+constexpr long long kPromptAllowanceMs = 600000;
 // Each edition holds the installer back while its count is at most this,
 // so for six passes.
 constexpr int kMaxPassesHoldingBack = 5;
@@ -56,7 +77,12 @@ constexpr int kShowCommand = 64;
 // The window system's shortest timer: "at once", from a message handler.
 constexpr UINT kAtOnceMs = 10;
 
-void OnPrepareTick(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, SwitchPorts& ports);
+// nowMs: the time of the tick, from the window's creation.
+void OnPrepareTick(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, long long nowMs,
+                   SwitchPorts& ports);
+// The installer's start has answered (its worker's message), at nowMs.
+void OnInstallerStartAnswered(const SwitchNames& names, SwitchState& state, const InstallerStartAnswer& answer,
+                              long long nowMs, SwitchPorts& ports);
 // The installer's check has answered. A prepare tick that was waiting for
 // it alone comes again at once rather than at its next period.
 void OnInstallerCheckAnswered(const SwitchState& state, SwitchPorts& ports);

@@ -131,12 +131,61 @@ DWORD FakePlatform::GetAttributes(const wchar_t* path)
     return file && file->present ? file->attributes : INVALID_FILE_ATTRIBUTES;
 }
 
+void FakePlatform::ExitCodeOf(const std::wstring& file, DWORD code)
+{
+    m_exitCodes.emplace_back(file, code);
+}
+
 StartResult FakePlatform::ShellOpen(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
                                     const wchar_t* folder, int showCommand)
 {
     Record(L"start " + std::wstring(file) + L" | " + (parameters ? parameters : L"(none)") + L" | " + verb + L" " +
            std::to_wstring(showCommand) + (folder ? L" | in " + std::wstring(folder) : L""));
     m_heldAtStarts.push_back(m_held && m_held());
+    return StartProcess(file);
+}
+
+bool FakePlatform::BeginInstallerStart(const InstallerStartRequest& request, DWORD& error)
+{
+    // Recorded as the start is asked for, in the same words as a direct start.
+    Record(L"start " + request.file.Str() + L" | " + request.parameters.Str() + L" | open 64");
+    m_heldAtStarts.push_back(m_held && m_held());
+    m_startRequest = request;
+    if (m_workerError != ERROR_SUCCESS) {
+        error = m_workerError;
+        return false;
+    }
+    if (m_onInstallerStart)
+        m_onInstallerStart();
+    return true;
+}
+
+InstallerStartAnswer FakePlatform::CarryOutInstallerStart()
+{
+    const size_t before = m_processes.size();
+    InstallerStartAnswer answer;
+    answer.result = StartProcess(m_startRequest.file.Str());
+    if (answer.result.Started() && m_processes.size() > before) {
+        m_startedInstaller = before;
+        answer.processId = static_cast<DWORD>(1000 + before);
+    }
+    return answer;
+}
+
+StartedInstallerState FakePlatform::StartedInstaller()
+{
+    StartedInstallerState state;
+    if (m_startedInstaller >= m_processes.size())
+        return state;
+    const Process& process = m_processes[m_startedInstaller];
+    state.known = true;
+    state.ended = m_timers.Now() >= process.endMs;
+    state.exitCode = state.ended ? process.exitCode : STILL_ACTIVE;
+    return state;
+}
+
+StartResult FakePlatform::StartProcess(const std::wstring& file)
+{
     for (const FailingStart& failing : m_failingStarts) {
         if (failing.file == file)
             return StartResult{failing.code, failing.error};
@@ -145,8 +194,13 @@ StartResult FakePlatform::ShellOpen(const wchar_t* verb, const wchar_t* file, co
         if (rule.file != file || rule.delayMs == kForever)
             continue;
         const long long start = m_timers.Now() + rule.delayMs;
-        m_processes.push_back(
-            Process{FileNameOf(file), start, rule.runMs == kForever ? kForever : start + rule.runMs, true, file});
+        DWORD exitCode = 0;
+        for (const auto& code : m_exitCodes) {
+            if (code.first == file)
+                exitCode = code.second;
+        }
+        m_processes.push_back(Process{FileNameOf(file), start, rule.runMs == kForever ? kForever : start + rule.runMs,
+                                      true, file, exitCode});
     }
     return StartResult{42};
 }

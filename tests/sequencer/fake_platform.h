@@ -1,5 +1,6 @@
 #pragma once
 #include "fake_timer_queue.h"
+#include "workflow/installer_start.h"
 #include "workflow/switch_ports.h"
 
 #include <climits>
@@ -36,6 +37,17 @@ public:
     // Starts of this file fail with that answer (at most 32) and that
     // system error code (0: the system gave none).
     void FailStart(const std::wstring& file, INT_PTR code, DWORD error);
+    // The process that a start of this file brings about ends with this code.
+    void ExitCodeOf(const std::wstring& file, DWORD code);
+    // The installer's worker cannot be started at all.
+    void FailStartWorker(DWORD error) { m_workerError = error; }
+    // What the installer's worker does when it is handed a start (the
+    // simulation schedules its answer); the answer itself, made at the
+    // moment it arrives: the start is carried out then.
+    void OnInstallerStart(std::function<void()> begin) { m_onInstallerStart = std::move(begin); }
+    InstallerStartAnswer CarryOutInstallerStart();
+    // The request the worker was last handed.
+    const InstallerStartRequest& LastStartRequest() const { return m_startRequest; }
     // Removals of this file fail with that system error code.
     void FailRemoval(const std::wstring& path, DWORD error);
 
@@ -82,6 +94,8 @@ public:
     DWORD GetAttributes(const wchar_t* path) override;
     StartResult ShellOpen(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters, const wchar_t* folder,
                           int showCommand) override;
+    bool BeginInstallerStart(const InstallerStartRequest& request, DWORD& error) override;
+    StartedInstallerState StartedInstaller() override;
     bool ReadImagePath(const wchar_t* exeName, CString& path) override;
     void CheckInstallerAgain() override
     {
@@ -109,6 +123,7 @@ private:
         long long endMs;
         bool endable;
         std::wstring imagePath;
+        DWORD exitCode = 0;
     };
     struct StartRule {
         std::wstring file;
@@ -134,6 +149,13 @@ private:
         DWORD error;
     };
     std::vector<FailingStart> m_failingStarts;
+    std::vector<std::pair<std::wstring, DWORD>> m_exitCodes;
+    StartResult StartProcess(const std::wstring& file);
+    DWORD m_workerError = ERROR_SUCCESS;
+    std::function<void()> m_onInstallerStart;
+    InstallerStartRequest m_startRequest;
+    // The installer's process that the start gave, as an index into m_processes.
+    size_t m_startedInstaller = static_cast<size_t>(-1);
     std::vector<std::pair<std::wstring, DWORD>> m_failingRemovals;
     std::vector<File> m_files;
     std::wstring m_documents;

@@ -14,11 +14,24 @@ bool StartSimulatedCheck(HWND, UINT, WPARAM sequence, const CString&, const CStr
     g_checkRuns->push_back(sequence);
     return true;
 }
+
+// The installer's start is handed to the platform stand-in, which schedules
+// its answer; the launcher only needs to know that a worker took it.
+bool StartSimulatedInstaller(HWND, UINT, const InstallerStartRequest&, DWORD&)
+{
+    return true;
+}
 }  // namespace
 
 SimulatedSwitch::SimulatedSwitch(FakeTimerQueue::TieOrder order)
-    : timers(order), platform(timers), guard(&StartSimulatedCheck)
+    : timers(order), platform(timers), guard(&StartSimulatedCheck), launcher(&StartSimulatedInstaller)
 {
+    platform.OnInstallerStart([this] {
+        DWORD error = 0;
+        launcher.Begin(nullptr, 0, platform.LastStartRequest(), error);
+        if (startAnswerMs != kForever)
+            timers.Arm(kStartAnswerId, startAnswerMs);
+    });
     g_checkRuns = &m_checkRuns;
     platform.OnCheckAgain([this] {
         const size_t before = m_checkRuns.size();
@@ -84,7 +97,12 @@ void SimulatedSwitch::Run(long long limitMs)
         timers.Arm(kCheckAnswerId, m_answerMs);
     timers.Arm(TIMER_PROGRESS, 50);
     timers.Arm(TIMER_PREPARE, 100);
-    timers.Arm(TIMER_QUIT, 180000);
+    timers.Arm(TIMER_QUIT, kDeadlineMs);
+    Resume(limitMs);
+}
+
+void SimulatedSwitch::Resume(long long limitMs)
+{
     while (!platform.QuitPosted()) {
         const UINT_PTR id = timers.Next(limitMs);
         if (id == 0)
@@ -95,12 +113,30 @@ void SimulatedSwitch::Run(long long limitMs)
 
 SwitchState SimulatedSwitch::State()
 {
-    return SwitchState{installerLaunched, miniKillCount, galleryKillCount, classicLaunched,
-                       quitReason,        miniPath,      restoreDecided,   waitingForCheck};
+    return SwitchState{installerLaunched, miniKillCount, galleryKillCount, classicLaunched, switchRun};
+}
+
+// The worker's message arrives; after a close it finds no window, and the
+// outcome, process handle included, goes with it.
+void SimulatedSwitch::AnswerStart()
+{
+    timers.Stop(kStartAnswerId);
+    auto outcome = std::make_unique<InstallerStartOutcome>();
+    outcome->answer = platform.CarryOutInstallerStart();
+    outcome->answer.busyMs = startBusyMs;
+    if (m_closed)
+        return;
+    InstallerStartAnswer answer;
+    if (!launcher.Accept(std::move(outcome), answer))
+        return;
+    const SwitchNames names{tempDir, appName, miniName, galleryName, localPath};
+    SwitchState state = State();
+    OnInstallerStartAnswered(names, state, answer, timers.Now(), platform);
 }
 
 void SimulatedSwitch::Close()
 {
+    m_closed = true;
     for (UINT_PTR id = TIMER_PROGRESS; id <= TIMER_LAUNCH; ++id)
         timers.Stop(id);
     SwitchState state = State();
@@ -125,7 +161,10 @@ void SimulatedSwitch::Dispatch(UINT_PTR id)
         break;
     }
     case TIMER_PREPARE:
-        OnPrepareTick(names, state, guard.Fact(static_cast<unsigned long long>(timers.Now())), platform);
+        OnPrepareTick(names, state, guard.Fact(static_cast<unsigned long long>(timers.Now())), timers.Now(), platform);
+        break;
+    case kStartAnswerId:
+        AnswerStart();
         break;
     case kCheckAnswerId:
         AnswerCheck();

@@ -1,6 +1,7 @@
 #pragma once
 #include "fake_platform.h"
 #include "fake_timer_queue.h"
+#include "window/installer_launcher.h"
 #include "window/progress_animation.h"
 #include "workflow/installer_guard.h"
 #include "workflow/switch_sequencer.h"
@@ -17,6 +18,8 @@ public:
     // Creation arms timers 1, 2 and 3; then ticks are served until the quit
     // or until limitMs.
     void Run(long long limitMs = 200000);
+    // Serves ticks on from where the last run stopped, until the quit or limitMs.
+    void Resume(long long limitMs);
     void Dispatch(UINT_PTR id);
     // A close request: the window is destroyed, its timers with it, and the
     // program ends.
@@ -49,16 +52,25 @@ public:
     int miniKillCount = 0;
     int galleryKillCount = 0;
     bool classicLaunched = false;
-    QuitReason quitReason = QuitReason::Deadline;
-    CString miniPath;
-    bool restoreDecided = false;
-    bool waitingForCheck = false;
+    SwitchRun switchRun;
 
     FakeTimerQueue timers;
     FakePlatform platform;
     int animationRedraws = 0;
 
     CInstallerGuard guard;
+    // The window's real side of the installer's start, with a stand-in for
+    // its worker that answers startAnswerMs after it is handed the start
+    // (kForever: never, as a prompt nobody answers).
+    CInstallerLauncher launcher;
+    long long startAnswerMs = 0;
+    // How long the worker waited for a busy file, as its answer says.
+    unsigned long startBusyMs = 0;
+    // Delivers the worker's answer now, as its message would arrive: a
+    // late answer, after the window is gone, included.
+    void AnswerStart();
+    // Simulated ms from the window's creation.
+    long long Now() const { return timers.Now(); }
 
 private:
     SwitchState State();
@@ -67,6 +79,8 @@ private:
     // Timer ids that stand for answers of the check's worker: one posted
     // message each, delivered at its simulated time.
     static constexpr UINT_PTR kCheckAnswerId = 100;
+    static constexpr UINT_PTR kStartAnswerId = 101;
+    bool m_closed = false;
     bool m_signed = false;
     long long m_answerMs = kForever;
     InstallerCheckResult m_answer;

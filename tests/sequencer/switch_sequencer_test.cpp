@@ -66,7 +66,7 @@ TEST_F(SwitchRun, NothingRunningStartsTheInstallerAt100)
     const std::vector<std::wstring> trace{
         L"installer not verified: this program is unsigned",
         L"installer started: \"C:\\Temp\\Setup.exe\" /S /D=C:\\Korvane result 42",
-        L"installer ended: \"Setup.exe\"",
+        L"installer ended: \"Setup.exe\" exit code 0",
         L"classic started: \"C:\\Korvane\\Korvane.exe\" result 42",
         L"quitting in 500 ms: classic edition running",
         L"quit: classic edition running",
@@ -324,8 +324,9 @@ TEST_F(SwitchRun, ClassicEditionAlreadyRunningIsStartedAllTheSame)
     EXPECT_EQ(Events(), expected);
 }
 
-// An installer name with a folder part never matches a process name, so the
-// first launch tick takes the installer for gone.
+// An installer name with a folder part never matches a process name; the
+// process that the start gave is waited for all the same, through its
+// handle, and the classic edition starts only once it has ended.
 TEST_F(SwitchRun, InstallerNameWithAFolderPart)
 {
     run.tempDir = L"C:/Temp/";
@@ -335,7 +336,7 @@ TEST_F(SwitchRun, InstallerNameWithAFolderPart)
     run.platform.OnStart(path, 0, 1200);
     run.Run();
     const std::vector<SwitchEvent> expected{
-        {100, L"start " + path + L" | /S /D=C:\\Korvane | open 64"}, {600, kStartClassic}, {1600, kQuit}};
+        {100, L"start " + path + L" | /S /D=C:\\Korvane | open 64"}, {1600, kStartClassic}, {2600, kQuit}};
     EXPECT_EQ(Events(), expected);
 }
 
@@ -495,7 +496,7 @@ TEST(GiveTheMiniEditionBack, FailedStartOfTheClassicEditionIsTracedWithItsResult
     const std::vector<std::wstring> trace{
         L"installer not verified: this program is unsigned",
         L"installer started: \"C:\\Temp\\Setup.exe\" /S /D=C:\\Korvane result 42",
-        L"installer ended: \"Setup.exe\"",
+        L"installer ended: \"Setup.exe\" exit code 0",
         L"classic start failed: \"C:\\Korvane\\Korvane.exe\" result 3 error 3: <text of error 3>",
         L"quitting in 500 ms: classic edition start failed",
         L"quit: classic edition start failed",  // no mini edition was ended: nothing to say about one
