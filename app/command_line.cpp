@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "../framework/afxgdi.h"
 #include "../framework/win32_base.h"
 #include "../window/custom_window.h"
 #include "../window/scaling.h"
@@ -9,8 +10,8 @@
 
 namespace {
 
-// Option names match without regard to the case of A-Z alone, as the C
-// locale folds; other characters must be equal.
+// Option names and the word "auto" match without regard to the case of A-Z
+// alone, as the C locale folds; other characters must be equal.
 bool AsciiCaseInsensitiveEqual(const std::wstring& a, const wchar_t* b)
 {
     size_t i = 0;
@@ -48,11 +49,31 @@ void StoreOption(const std::wstring& name, std::wstring value, CommandLineOption
         }
         options.localPath = std::move(value);
     } else if (AsciiCaseInsensitiveEqual(name, L"Scale")) {
-        options.scale = ClampScale(::_wtof(value.c_str()));
+        const ScaleValue scale = ParseScaleValue(value);
+        options.scaleAuto = scale.automatic;
+        if (!scale.automatic)
+            options.scale = scale.factor;
     }
 }
 
+// The system DPI as this DPI-aware process sees it: on every Windows from 7
+// on, the screen's LOGPIXELSY (GetDpiForSystem exists only from Windows 10
+// 1607). A process that is not DPI-aware would be told 96 on Windows, which
+// is why the mini edition cannot answer this for us.
+int SystemDpi()
+{
+    CClientDC screen(nullptr);
+    return screen.m_hDC ? ::GetDeviceCaps(screen.m_hDC, LOGPIXELSY) : 0;
+}
+
 }  // namespace
+
+ScaleValue ParseScaleValue(const std::wstring& text)
+{
+    if (AsciiCaseInsensitiveEqual(text, L"auto"))
+        return ScaleValue{true, 0.0};
+    return ScaleValue{false, ClampScale(::_wtof(text.c_str()))};
+}
 
 void ApplyArguments(const std::vector<std::wstring>& arguments, CommandLineOptions& options)
 {
@@ -92,13 +113,14 @@ void CCustomWindow::ParseCommandLine(const wchar_t* commandLine)
     std::vector<std::wstring> arguments;
     if (!SplitCommandLine(commandLine, arguments))
         return;
-    CommandLineOptions options{m_strTempDir.Str(),     m_strAppName.Str(),   m_strMiniName.Str(),
-                               m_strGalleryName.Str(), m_strLocalPath.Str(), m_dScale};
+    CommandLineOptions options{m_strTempDir.Str(),   m_strAppName.Str(), m_strMiniName.Str(), m_strGalleryName.Str(),
+                               m_strLocalPath.Str(), m_dScale,           m_bScaleAuto};
     ApplyArguments(arguments, options);
     m_strTempDir = CString(std::move(options.tempDir));
     m_strAppName = CString(std::move(options.appName));
     m_strMiniName = CString(std::move(options.miniName));
     m_strGalleryName = CString(std::move(options.galleryName));
     m_strLocalPath = CString(std::move(options.localPath));
-    m_dScale = options.scale;
+    m_bScaleAuto = options.scaleAuto;
+    m_dScale = options.scaleAuto ? ScaleForSystemDpi(SystemDpi()) : options.scale;
 }

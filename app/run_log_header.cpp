@@ -103,6 +103,8 @@ CString RunLogHeaderLine(const RunFacts& facts, int index)
         return OptionLine(L"--LocalPath", window ? &window->m_strLocalPath : nullptr);
     case 8: {
         CString line(L"--Scale: ");
+        if (window && window->m_bScaleAuto)
+            line += L"auto, ";
         line += window ? ScaleText(window->m_dScale) : CString(L"unknown");
         return line;
     }

@@ -60,6 +60,8 @@ public:
     ULONG_PTR m_gdiplusToken = 0;
     BOOL m_bGdiplusStarted = FALSE;
     double m_dScale = 1.0;
+    // The scale came from "--Scale auto": the system's DPI over 96.
+    bool m_bScaleAuto = false;
     CString m_strTempDir;
     CString m_strAppName;
     CString m_strMiniName;

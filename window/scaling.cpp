@@ -72,3 +72,10 @@ double ClampScale(double scale)
         return -kMaxScale;
     return scale;
 }
+
+double ScaleForSystemDpi(int systemDpi)
+{
+    if (systemDpi <= 0)
+        return 1.0;
+    return ClampScale(systemDpi / 96.0);
+}

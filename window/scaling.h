@@ -32,3 +32,8 @@ WindowPlacement CenteredWindowPlacement(double scale, int screenWidth, int scree
 // stays far inside 32-bit integers, so no layout sum or size can overflow.
 constexpr double kMaxScale = 100.0;
 double ClampScale(double scale);
+
+// The scale of "--Scale auto": the system's DPI over 96, clamped like any
+// scale. A DPI that could not be read (0 or less) gives 1, the size the
+// window has without the option.
+double ScaleForSystemDpi(int systemDpi);

@@ -23,6 +23,7 @@ const std::wstring kProgramPath = L"C:\\Program Files\\ClassicSwitch\\ClassicSwi
 struct ModelOptions {
     std::wstring tempDir, appName, miniName, galleryName, localPath;
     double scale = 1.0;
+    bool scaleAuto = false;  // the whole joined value is "auto" in some ASCII case
 };
 
 // Scale values come from this table only, so that the model knows what the
@@ -66,6 +67,13 @@ std::vector<ScaleText> ScaleTexts()
         {L"0." + std::wstring(500, L'0') + L"1", 0.0},
         {std::wstring(5000, L'9'), inf},
         {L"\U0001F600", 0.0},
+        // The word alone asks for the system's DPI; beside others, or with a
+        // letter outside ASCII, it is text that is no number.
+        {L"auto", 0.0},
+        {L"AUTO", 0.0},
+        {L"aUtO", 0.0},
+        {L"\u0430uto", 0.0},  // Cyrillic a
+        {L"autos", 0.0},
     };
 }
 
@@ -156,7 +164,9 @@ private:
             for (wchar_t& ch : options.localPath)
                 ch = ch == L'/' ? L'\\' : ch;
         } else if (name == L"scale") {
-            options.scale = ScaleOf(values);
+            options.scaleAuto = AsciiLower(Join(values)) == L"auto";
+            if (!options.scaleAuto)
+                options.scale = ScaleOf(values);
         }
     }
 
@@ -327,22 +337,37 @@ std::wstring CommandLineOf(const std::vector<std::wstring>& argv)
     return commandLine;
 }
 
-void ExpectSameOptions(const ModelOptions& expected, const CommandLineOptions& actual)
+// The system DPI as the model reads it, for "auto"; 96 when it cannot.
+double ModelSystemScale()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return ModelClamp(dpi / 96.0);
+}
+
+// A window resolves "auto" at once; the grammar alone leaves the scale it had.
+void ExpectSameOptions(const ModelOptions& expected, const CommandLineOptions& actual, bool resolved = false)
 {
     EXPECT_EQ(actual.tempDir, expected.tempDir);
     EXPECT_EQ(actual.appName, expected.appName);
     EXPECT_EQ(actual.miniName, expected.miniName);
     EXPECT_EQ(actual.galleryName, expected.galleryName);
     EXPECT_EQ(actual.localPath, expected.localPath);
+    EXPECT_EQ(actual.scaleAuto, expected.scaleAuto);
+    const double scale = expected.scaleAuto && resolved ? ModelSystemScale() : expected.scale;
     // Equal as values and in sign, so that -0 stays -0.
-    EXPECT_EQ(actual.scale, expected.scale);
-    EXPECT_EQ(std::signbit(actual.scale), std::signbit(expected.scale));
+    EXPECT_EQ(actual.scale, scale);
+    EXPECT_EQ(std::signbit(actual.scale), std::signbit(scale));
 }
 
 CommandLineOptions OptionsOf(const CCustomWindow& window)
 {
-    return CommandLineOptions{window.m_strTempDir.Str(),     window.m_strAppName.Str(),   window.m_strMiniName.Str(),
-                              window.m_strGalleryName.Str(), window.m_strLocalPath.Str(), window.m_dScale};
+    return CommandLineOptions{window.m_strTempDir.Str(),   window.m_strAppName.Str(),
+                              window.m_strMiniName.Str(),  window.m_strGalleryName.Str(),
+                              window.m_strLocalPath.Str(), window.m_dScale,
+                              window.m_bScaleAuto};
 }
 
 // Thousands of seeded argument vectors go through a real command line and the
@@ -379,7 +404,7 @@ TEST(CommandLineFuzz, GrammarMatchesTheModelOnHostileArguments)
 
         model.Apply(argv, windowModel);
         window->ParseCommandLine(commandLine.c_str());
-        ExpectSameOptions(windowModel, OptionsOf(*window));
+        ExpectSameOptions(windowModel, OptionsOf(*window), true);
         if (HasFailure())
             break;
     }

@@ -29,6 +29,7 @@ const ExampleCase kExamples[] = {
     {"ChineseNamesAndTrailingBackslashes", L"{R}\\\u4E0B\u8F7D \u6587\u4EF6\\",
      L"{R}\\\u7A0B\u5E8F\\\u7ECF\u5178 \u7248\\", L"1"},
     {"NoTrailingBackslash", L"{R}\\Installer", L"{R}\\Classic Edition", L"1.25"},
+    {"TheDefaultScaleAuto", L"{R}\\Installer", L"{R}\\Classic Edition", L"auto"},
 };
 
 class IntegrationExample : public InstallerScene, public testing::WithParamInterface<ExampleCase> {};

@@ -2,9 +2,10 @@
 // ClassicSwitch with the integrators' example (docs/examples), from the
 // values in launch.txt beside it (UTF-8, one a line: ClassicSwitch.exe,
 // installer folder, installer name, mini edition name, gallery name,
-// installation folder, scale). It writes "started" or "failed <error>" to
-// launched.txt beside it and then waits, as the mini edition does, until the
-// switch ends it (exit code 7 after a minute on its own).
+// installation folder, scale: a number, or "auto" for the example's
+// default). It writes "started" or "failed <error>" to launched.txt beside it
+// and then waits, as the mini edition does, until the switch ends it (exit
+// code 7 after a minute on its own).
 #include "../../docs/examples/start_classic_switch.h"
 #include "stand_in_support.h"
 
@@ -53,7 +54,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     request.miniExeName = values[3];
     request.galleryExeName = values[4];
     request.installFolder = values[5];
-    request.scale = std::wcstod(values[6].c_str(), nullptr);
+    if (values[6] != L"auto")
+        request.scale = std::wcstod(values[6].c_str(), nullptr);
     const bool started = StartClassicSwitch(values[0], request);
     stand_in::AppendLine(folder + L"\\launched.txt",
                          started ? L"started" : L"failed " + std::to_wstring(::GetLastError()));

@@ -44,6 +44,10 @@ TEST(RunLogHeader, TellsTheProgramTheSystemTheCommandLineTheValuesAndTheScreen)
     };
     EXPECT_EQ(Header(facts), expected);
 
+    // A scale that the program worked out itself says so.
+    window->m_bScaleAuto = true;
+    EXPECT_EQ(Header(facts)[8], L"--Scale: auto, 1.5");
+
     // After a failed creation the window is gone: the command line tells.
     facts.window = nullptr;
     facts.windows64 = false;

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 #include "support/process_window.h"
 #include "support/test_paths.h"
+#include "framework/noncopyable.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,80 @@ TEST(StartUp, WindowIsSizedToTheScaleAndCentredOnTheScreen)
         const LONG_PTR exStyle = ::GetWindowLongPtrW(hWnd, GWL_EXSTYLE);
         EXPECT_EQ(exStyle & (WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CLIENTEDGE),
                   WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CLIENTEDGE);
+    }
+}
+
+// Sets the prefix's system DPI for the processes started from now on, and
+// puts back what was there (or removes the value) on every path. Wine 8 reads
+// the system DPI from HKCU\Control Panel\Desktop LogPixels, once in each
+// process; HKCU\Software\Wine\Fonts LogPixels is only its copy.
+class SystemDpiForNewProcesses : private CNoCopy {
+public:
+    explicit SystemDpiForNewProcesses(DWORD dpi)
+    {
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key, nullptr) != ERROR_SUCCESS) {
+            m_key = nullptr;
+            return;
+        }
+        DWORD type = 0, size = sizeof m_old;
+        m_hadOld = ::RegQueryValueExW(m_key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(&m_old), &size) ==
+                       ERROR_SUCCESS &&
+                   type == REG_DWORD;
+        m_set = ::RegSetValueExW(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+                ERROR_SUCCESS;
+    }
+    ~SystemDpiForNewProcesses()
+    {
+        if (!m_key)
+            return;
+        if (m_hadOld)
+            ::RegSetValueExW(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old), sizeof m_old);
+        else
+            ::RegDeleteValueW(m_key, kValue);
+        ::RegCloseKey(m_key);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    static constexpr const wchar_t* kValue = L"LogPixels";
+    HKEY m_key = nullptr;
+    DWORD m_old = 0;
+    bool m_hadOld = false;
+    bool m_set = false;
+};
+
+// "--Scale auto" makes the window the system DPI's size: 420 x 114 at 96 dpi,
+// times 1.5 at 144 and 2 at 192, centred as any scale.
+TEST(StartUp, AutoScaleFollowsTheSystemDpi)
+{
+    const struct {
+        DWORD dpi;
+        const wchar_t* scale;
+        RECT expected;
+    } cases[] = {
+        {96, L" --Scale auto", {750, 483, 1170, 597}},
+        {144, L" --Scale auto", {645, 454, 1275, 625}},
+        {192, L" --Scale AUTO", {540, 426, 1380, 654}},
+        {192, L" --Scale 1", {750, 483, 1170, 597}},  // a number is taken as given, whatever the DPI
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi," << c.scale);
+        const SystemDpiForNewProcesses dpi(c.dpi);
+        ASSERT_TRUE(dpi.Set());
+        ChildProcess program(Quoted(ProgramUnderTestPath()) + FiveNames() + c.scale);
+        ASSERT_TRUE(program.Started());
+        HWND hWnd =
+            WaitForPlacedWindow(program, c.expected.right - c.expected.left, c.expected.bottom - c.expected.top);
+        ASSERT_NE(hWnd, nullptr);
+        RECT r{};
+        ::GetWindowRect(hWnd, &r);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(program.Wait(20000));
     }
 }
 

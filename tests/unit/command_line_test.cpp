@@ -115,6 +115,65 @@ TEST(CommandLineGrammar, ScaleTexts)
     }
 }
 
+// "auto" is a word of its own, folded as option names are; every other text
+// reads as a number exactly as before.
+TEST(CommandLineGrammar, ScaleValueIsAutoOrANumber)
+{
+    const struct {
+        const wchar_t* text;
+        bool automatic;
+        double factor;
+    } cases[] = {
+        {L"auto", true, 0.0},
+        {L"AUTO", true, 0.0},
+        {L"Auto", true, 0.0},
+        {L"aUtO", true, 0.0},
+        {L"auto ", false, 0.0},   // the whole value, nothing beside it
+        {L" auto", false, 0.0},   // leading blanks skip for numbers only
+        {L"auto 2", false, 0.0},  // two values joined
+        {L"autos", false, 0.0},
+        {L"aut", false, 0.0},
+        {L"\u0430uto", false, 0.0},  // a Cyrillic a
+        {L"\uFF41uto", false, 0.0},  // a full-width a
+        {L"", false, 0.0},
+        {L"1.5", false, 1.5},
+        {L"2auto", false, 2.0},  // a number ends where the word would start
+        {L"1e309", false, kMaxScale},
+        {L" -3", false, -3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text of " << std::wstring(c.text).size() << " units, " << c.factor);
+        const ScaleValue got = ParseScaleValue(c.text);
+        EXPECT_EQ(got.automatic, c.automatic);
+        EXPECT_DOUBLE_EQ(got.factor, c.factor);
+    }
+}
+
+TEST(CommandLineGrammar, TheLastScaleGivenDecidesBetweenAutoAndANumber)
+{
+    const struct {
+        std::vector<std::wstring> arguments;
+        bool automatic;
+        double scale;  // kept from before when automatic
+    } cases[] = {
+        {{L"--Scale", L"auto"}, true, 1.0},
+        {{L"--SCALE", L"AUTO"}, true, 1.0},
+        {{L"--Scale", L"2", L"--Scale", L"auto"}, true, 2.0},
+        {{L"--Scale", L"auto", L"--Scale", L"2"}, false, 2.0},
+        {{L"--Scale", L"auto", L"--Scale"}, false, 0.0},  // an empty last value is a number, 0
+        {{L"--Scale", L"", L"auto"}, true, 1.0},          // an empty argument adds nothing before the word
+        {{L"--Scale", L"auto", L"x"}, false, 0.0},        // "auto x"
+        {{L"--Scale", L"auto", L"--AppName", L"auto"}, true, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arguments.size() << " arguments, last " << c.arguments.back().size()
+                                        << " units");
+        const CommandLineOptions got = Parse(c.arguments);
+        EXPECT_EQ(got.scaleAuto, c.automatic);
+        EXPECT_DOUBLE_EQ(got.scale, c.scale);
+    }
+}
+
 TEST(CommandLineGrammar, OptionsNotGivenKeepTheirValues)
 {
     CommandLineOptions options = Options(L"t", L"a", L"m", L"g", L"l", 2.0);
@@ -140,6 +199,24 @@ TEST(CommandLineText, QuotesAndBackslashesFollowTheSystemSplitting)
     EXPECT_EQ(window->m_strMiniName, L"a b c");
     EXPECT_EQ(window->m_strGalleryName, L"");
     EXPECT_DOUBLE_EQ(window->m_dScale, 1.25);
+    delete window;
+}
+
+// The window turns "auto" into the system's DPI over 96 as this process reads
+// it; under Wine every process reads the prefix's DPI, aware or not.
+TEST(CommandLineText, AutoScaleIsTheSystemDpiOver96)
+{
+    HDC screen = ::GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    CCustomWindow* window = new CCustomWindow();
+    window->ParseCommandLine(L"ClassicSwitch.exe --Scale Auto");
+    EXPECT_TRUE(window->m_bScaleAuto);
+    EXPECT_DOUBLE_EQ(window->m_dScale, dpi / 96.0);
+    window->ParseCommandLine(L"ClassicSwitch.exe --Scale 1.75");
+    EXPECT_FALSE(window->m_bScaleAuto);
+    EXPECT_DOUBLE_EQ(window->m_dScale, 1.75);
     delete window;
 }
 

@@ -105,4 +105,38 @@ TEST(Scaling, ScalesOutsideAnyDisplayAreClamped)
     EXPECT_EQ(p.height, 11400);
 }
 
+// "--Scale auto": Windows' DPI settings from 100 % to 500 %, and answers no
+// display gives.
+TEST(Scaling, AutoScaleIsTheSystemDpiOver96)
+{
+    const struct {
+        int dpi;
+        double scale;
+    } cases[] = {
+        {96, 1.0},
+        {120, 1.25},
+        {144, 1.5},
+        {168, 1.75},
+        {192, 2.0},
+        {240, 2.5},
+        {288, 3.0},
+        {480, 5.0},
+        {72, 0.75},
+        // No answer: the size without the option.
+        {0, 1.0},
+        {-96, 1.0},
+        // Beyond any display: clamped like any scale.
+        {9600, 100.0},
+        {9700, kMaxScale},
+        {INT_MAX, kMaxScale},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_DOUBLE_EQ(ScaleForSystemDpi(c.dpi), c.scale);
+    }
+    const WindowPlacement p = CenteredWindowPlacement(ScaleForSystemDpi(144), 2880, 1620);
+    EXPECT_EQ(p.width, 630);
+    EXPECT_EQ(p.height, 171);
+}
+
 }  // namespace
