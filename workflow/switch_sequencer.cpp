@@ -134,6 +134,13 @@ void JumpToEnd(SwitchState& state, SwitchPorts& ports)
     QuitSoon(QuitReason::EditionRunningAgain, state, ports);
 }
 
+// Which pass decided, when it was the second: the first looks at the
+// machine's certificate stores alone, the second may also fetch what they lack.
+const wchar_t* PassText(const InstallerCheckResult& result)
+{
+    return result.networkPass ? L" (decided by the second pass, which may fetch certificates)" : L"";
+}
+
 void RefuseInstaller(const CString& path, const InstallerCheckResult& result, SwitchState& state, SwitchPorts& ports)
 {
     state.installerLaunched = true;  // never tried again
@@ -141,6 +148,7 @@ void RefuseInstaller(const CString& path, const InstallerCheckResult& result, Sw
     CString line = NamedLine(L"installer refused: ", path);
     line += L' ';
     line += InstallerRefusalText(result, result.error != 0 ? ports.ErrorText(result.error) : CString());
+    line += PassText(result);
     ports.Trace(line);
     QuitSoon(QuitReason::InstallerNotTrusted, state, ports);
 }
@@ -157,10 +165,22 @@ InstallerCheckResult RefusalFor(InstallerRefusal refusal)
 // must wait for the check, or is refused (which this traces and acts on).
 // When it may start, verdict is the line that says why, to be traced once
 // the start has returned: nothing is put between the check and the start.
+// Once, for the answer that decides: how long the check or the start
+// waited for another program to let the installer go.
+void TraceBusyWait(const CString& path, unsigned long busyMs, SwitchPorts& ports)
+{
+    if (busyMs > 0) {
+        ports.Trace(NamedLine(L"installer busy: ", path) + L" waited " + DecimalString(busyMs) +
+                    L" ms for another program to let it go");
+    }
+}
+
 bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, SwitchState& state, SwitchPorts& ports,
                       CString& verdict)
 {
     const InstallerCheckResult& result = check.result;
+    if (result.status == InstallerCheckStatus::Trusted || result.status == InstallerCheckStatus::Refused)
+        TraceBusyWait(path, result.busyMs, ports);
     switch (result.status) {
     case InstallerCheckStatus::NotNeeded:
         verdict = L"installer not verified: this program is unsigned";
@@ -184,7 +204,8 @@ bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, Swit
             RefuseInstaller(path, RefusalFor(InstallerRefusal::ChangedAfterCheck), state, ports);
             return false;
         }
-        verdict = NamedLine(L"installer verified: ", path) + L" signed by \"" + result.publisher + L"\"";
+        verdict = NamedLine(L"installer verified: ", path) + L" signed by \"" + result.publisher + L"\"" +
+                  PassText(result);
         return true;
     case InstallerCheckStatus::Refused:
         break;
@@ -368,10 +389,7 @@ void OnInstallerStartAnswered(const SwitchNames& names, SwitchState& state, cons
     // Held until the start has returned: the file started is the file checked.
     ports.ReleaseCheckedInstaller();
     const CString path = InstallerPath(names.tempDir, names.appName);
-    if (answer.busyMs > 0) {
-        ports.Trace(NamedLine(L"installer busy: ", path) + L" waited " + DecimalString(answer.busyMs) +
-                    L" ms for another program to let it go");
-    }
+    TraceBusyWait(path, answer.busyMs, ports);
     ports.Trace(state.run.startVerdict);
     if (answer.Declined()) {
         // The user said no to the elevation prompt: nothing else is started,

@@ -88,6 +88,18 @@ ChildProcess& InstallerScene::Start(const std::wstring& commandLine, const std::
     return *m_started.back();
 }
 
+void InstallerScene::HoldInstaller(unsigned ms)
+{
+    const std::wstring marker = m_root + L"\\holding.txt";
+    Start(L"\"" + TestProgramPath(L"file_holder.exe") + L"\" \"" + UsualInstaller() + L"\" " + std::to_wstring(ms) +
+              L" \"" + marker + L"\"",
+          L"file_holder.exe");
+    // A Windows program on purpose: Linux processes ignore Wine's share modes.
+    for (int i = 0; i < 500 && ::GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        ::Sleep(10);
+    ASSERT_NE(::GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "the holder never held the file";
+}
+
 ChildProcess& InstallerScene::StartEdition(const std::wstring& exeName)
 {
     return Start(Quoted(PlaceStandIn(L"Running", exeName)) + L" 60000", exeName);

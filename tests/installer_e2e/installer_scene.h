@@ -44,6 +44,10 @@ protected:
     ChildProcess& Start(const std::wstring& commandLine, const std::wstring& exeName);
     // Places and starts a stand-in of an edition that lives a minute.
     ChildProcess& StartEdition(const std::wstring& exeName);
+    // Another program holds the usual installer open for writing, shared
+    // with nobody, for ms from now (a downloader, a virus scanner): returns
+    // once it holds the file.
+    void HoldInstaller(unsigned ms);
 
     // Runs ClassicSwitch with the text after its path, exactly as written,
     // listening to its trace; whileRunning, when given, is called once the

@@ -149,6 +149,56 @@ const RefusedCase kRefused[] = {
 
 INSTANTIATE_TEST_SUITE_P(NotSignedByA, RefusedInstaller, testing::ValuesIn(kRefused), CaseLabel());
 
+// A downloader still holds the signed installer as the switch begins: the
+// check waits until it is let go and the switch completes; held for longer
+// than the check waits, it is refused after 10 s and the mini edition comes
+// back. Either way the trace says once that it waited, and how long.
+TEST_F(SignedSwitch, ABusyInstallerIsWaitedForUpToTenSeconds)
+{
+    struct Case {
+        const char* label;
+        unsigned holdMs;
+        const char* outcome;  // how the line after the wait begins
+        const char* quit;
+    };
+    const Case cases[] = {
+        {"held 1.5 s", 1500, "installer verified: ", "quit: classic edition running"},
+        {"held 15 s", 15000, "installer refused: ", "quit: installer not trusted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlaceSignedInstaller(L"setup-A.exe");
+        ::DeleteFileW((m_root + L"\\Installer\\installer_calls.txt").c_str());
+        ChildProcess& mini = StartEdition(L"KorvaneMini.exe");
+        HoldInstaller(c.holdMs);
+        const Run run = RunSwitch(UsualArguments());
+        SCOPED_TRACE(TraceListing(run.trace));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_TRUE(EndsWithCode(mini, 0));
+        const TraceLine* busy = FindTraceLine(run.trace, "installer busy: " + Quote(UsualInstaller()) + " waited ");
+        ASSERT_NE(busy, nullptr);
+        const long long index = TraceIndex(run.trace, busy);
+        ASSERT_LT(index + 1, static_cast<long long>(run.trace.size()));
+        EXPECT_EQ(
+            run.trace[static_cast<size_t>(index + 1)].text.rfind(std::string(c.outcome) + Quote(UsualInstaller()), 0),
+            0u);
+        EXPECT_EQ(run.trace.back().text, c.quit);
+        if (c.holdMs > 10000) {
+            EXPECT_NE(FindTraceLine(run.trace,
+                                    "installer refused: " + Quote(UsualInstaller()) + " cannot be opened: error 32: "),
+                      nullptr);
+            EXPECT_GE(std::stoll(busy->text.substr(busy->text.find(" waited ") + 8)), 10000) << busy->text;
+            EXPECT_TRUE(InstallerCalls(UsualInstaller()).empty());
+            EXPECT_NE(FindTraceLine(run.trace, "mini edition restored: "), nullptr);
+            EXPECT_TRUE(WaitUntilRunning(L"KorvaneMini.exe"));
+        } else {
+            EXPECT_EQ(InstallerCalls(UsualInstaller()).size(), 1u);
+        }
+        std::printf("%s: %s\n", c.label, busy->text.c_str());
+    }
+}
+
 // Files made to break a check that trusts its input: each is refused within
 // seconds, and the program neither crashes nor hangs.
 TEST_F(SignedSwitch, HostileInstallerFilesAreRefusedQuickly)

@@ -267,3 +267,57 @@ TEST_F(CheckedSwitch, AnEditionThatComesBackWhileTheCheckRunsIsClosedFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// What the check itself waited for and which of its passes decided reach the
+// trace once, with the verdict they belong to.
+TEST_F(CheckedSwitch, TheChecksWaitForABusyFileAndItsSecondPassAreTraced)
+{
+    struct Case {
+        const char* what;
+        InstallerCheckResult answer;
+        std::vector<std::wstring> lines;
+    };
+    InstallerCheckResult busyTrusted = Trusted();
+    busyTrusted.busyMs = 1250;
+    InstallerCheckResult fetchedTrusted = Trusted();
+    fetchedTrusted.networkPass = true;
+    InstallerCheckResult busyRefused = Refused(InstallerRefusal::CannotOpen, ERROR_SHARING_VIOLATION);
+    busyRefused.busyMs = 10000;
+    InstallerCheckResult fetchedRefused = Refused(InstallerRefusal::UntrustedRoot, 0x800B0109, kStranger);
+    fetchedRefused.networkPass = true;
+    const Case cases[] = {
+        {"trusted after a wait",
+         busyTrusted,
+         {L"installer busy: \"C:\\Temp\\Setup.exe\" waited 1250 ms for another program to let it go",
+          L"installer verified: \"C:\\Temp\\Setup.exe\" signed by \"CN=Ovrillo, O=Ovrillo, C=CN\""}},
+        {"trusted by the second pass",
+         fetchedTrusted,
+         {L"installer verified: \"C:\\Temp\\Setup.exe\" signed by \"CN=Ovrillo, O=Ovrillo, C=CN\" (decided by the "
+          L"second pass, which may fetch certificates)"}},
+        {"still busy after the wait",
+         busyRefused,
+         {L"installer busy: \"C:\\Temp\\Setup.exe\" waited 10000 ms for another program to let it go",
+          L"installer refused: \"C:\\Temp\\Setup.exe\" cannot be opened: error 32: <text of error 32>"}},
+        {"refused by the second pass",
+         fetchedRefused,
+         {L"installer refused: \"C:\\Temp\\Setup.exe\" untrusted root: signed by \"CN=Somebody Else, C=CN\" (decided "
+          L"by the second pass, which may fetch certificates)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedSwitch sim;
+        sim.platform.AddFile(kInstaller, FILE_ATTRIBUTE_ARCHIVE);
+        sim.platform.OnStart(kInstaller, 0, 1200);
+        sim.platform.OnStart(kClassic, 0, kForever);
+        sim.SignedProgram(300, c.answer);
+        sim.Run();
+        const std::vector<std::wstring>& trace = sim.platform.TraceLines();
+        auto at = std::search(trace.begin(), trace.end(), c.lines.begin(), c.lines.end());
+        EXPECT_NE(at, trace.end());
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), c.lines.front()), 1);
+    }
+}
+
+}  // namespace
