@@ -376,9 +376,12 @@ void EndProcessesUnder(const std::wstring& folder, DWORD waitMs)
 
 // --- a screen reader's view ------------------------------------------------------
 
+// What one reading got; each part only when its call succeeded (a window
+// that is closing answers some calls and not others).
 struct Readings {
     bool read = false;
     HRESULT result = S_OK;
+    bool hasName = false, hasRole = false, hasValue = false;
     std::wstring name;
     long role = 0;
     std::wstring value;
@@ -405,14 +408,15 @@ Readings ReadAccessible(HWND window)
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR text = nullptr;
-    if (SUCCEEDED(object->get_accName(self, &text)))
-        readings.name = TakeText(text);
+    readings.hasName = object->get_accName(self, &text) == S_OK;
+    readings.name = TakeText(text);
     text = nullptr;
-    if (SUCCEEDED(object->get_accValue(self, &text)))
-        readings.value = TakeText(text);
+    readings.hasValue = object->get_accValue(self, &text) == S_OK;
+    readings.value = TakeText(text);
     VARIANT role;
     ::VariantInit(&role);
-    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4)
+    readings.hasRole = object->get_accRole(self, &role) == S_OK && role.vt == VT_I4;
+    if (readings.hasRole)
         readings.role = role.lVal;
     ::VariantClear(&role);
     object->Release();
@@ -632,9 +636,15 @@ SwitchRun RunSwitch(Scene& scene, const SwitchPlan& plan)
                 run.reader.readResult = readings.result;
             continue;
         }
-        run.reader.read = true;
-        run.reader.name = readings.name;
-        run.reader.role = readings.role;
+        // The first answer of each kind counts: the window's last moments
+        // may answer no longer.
+        if (readings.hasName && !run.reader.read)
+            run.reader.name = readings.name;
+        if (readings.hasRole && !run.reader.read)
+            run.reader.role = readings.role;
+        run.reader.read = run.reader.read || (readings.hasName && readings.hasRole);
+        if (!readings.hasValue)
+            continue;
         if (run.reader.values.empty() || run.reader.values.back() != readings.value)
             run.reader.values.push_back(readings.value);
         for (ValueEvent& event : run.events) {
