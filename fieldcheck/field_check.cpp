@@ -708,6 +708,20 @@ void WaitForEnterIfInteractive()
     ::ReadConsoleW(in, buffer, 64, &read, nullptr);
 }
 
+// Started from Explorer, the check has a console of its own that would
+// close with it: the person gets to read the verdicts first.
+void KeepOwnConsoleOpen()
+{
+    DWORD processes[2];
+    DWORD mode = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) || ::GetConsoleProcessList(processes, 2) != 1)
+        return;
+    g_out.Say(L"press Enter to close this window");
+    wchar_t buffer[64];
+    DWORD read = 0;
+    ::ReadConsoleW(::GetStdHandle(STD_INPUT_HANDLE), buffer, 64, &read, nullptr);
+}
+
 LONG WinVerifyTrustCode(const std::wstring& path)
 {
     WINTRUST_FILE_INFO file{};
@@ -963,5 +977,6 @@ int wmain(int argc, wchar_t** argv)
     }
     g_out.Say(L"report written to " + reportPath);
     ::CoUninitialize();
+    KeepOwnConsoleOpen();
     return failed == 0 ? 0 : 1;
 }
