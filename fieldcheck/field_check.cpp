@@ -773,8 +773,7 @@ CaseResult CheckPair(const std::wstring& program, const std::wstring& installer)
             result.evidence.push_back(L"subjects match: no, the installer is signed by \"" + check.publisher.Str() +
                                       L"\"");
         result.evidence.push_back(L"ClassicSwitch.exe would refuse it: " +
-                                  InstallerRefusalText(check, SystemErrorText(check.error)).Str() +
-                                  (check.ownSignature ? L" (ClassicSwitch.exe's own signature)" : L""));
+                                  InstallerRefusalText(check, SystemErrorText(check.error)).Str());
         break;
     }
     return result;
