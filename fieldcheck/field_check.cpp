@@ -623,10 +623,12 @@ SwitchRun RunSwitch(Scene& scene, const SwitchPlan& plan)
         RECT rect{};
         if (::GetWindowRect(window, &rect))
             run.placement = Placement{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+        // A window whose thread waits out an elevation prompt stays silent
+        // for seconds; a busy machine can delay an answer by a fraction of one.
         DWORD_PTR ignored = 0;
         const ULONGLONG asked = ::GetTickCount64();
         const bool answered =
-            ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 250, &ignored) != 0;
+            ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &ignored) != 0;
         run.samples.push_back(LifeSample{asked, answered, static_cast<unsigned long>(::GetTickCount64() - asked)});
         if (!answered)
             continue;

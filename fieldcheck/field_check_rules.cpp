@@ -327,7 +327,7 @@ CaseResult JudgeAnimating(const std::wstring& name, unsigned long long windowTic
     evidence.push_back(L"from the window's appearance to the installer's start: " + std::to_wstring(pendingMs) +
                        L" ms");
     evidence.push_back(L"the window answered " + std::to_wstring(answered) + L" of " + std::to_wstring(asked) +
-                       L" messages sent 100 ms apart (slowest " + std::to_wstring(slowest) + L" ms)");
+                       L" messages sent 100 ms apart within 1 s each (slowest " + std::to_wstring(slowest) + L" ms)");
     evidence.push_back(L"value changes heard meanwhile: " + std::to_wstring(changes) +
                        (changes ? L" (" + first + L" to " + last + L")" : std::wstring()));
     // The bar moves 20 times in its first second: a window that lived half a
