@@ -690,6 +690,18 @@ void AddRunEvidence(CaseResult& result, const SwitchRun& run)
     result.evidence.push_back(run.logPath.empty() ? L"no run log found" : L"run log: " + run.logPath);
     if (!run.ended || run.logPath.empty())
         result.verdict = Verdict::Fail;
+    if (result.verdict != Verdict::Fail)
+        return;
+    // What the switch did instead, for whoever reads a failure.
+    const wchar_t* const kTold[] = {L"installer ", L"classic ", L"mini edition ", L"quitting ", L"quit: "};
+    for (const LogEntry& entry : run.log) {
+        for (const wchar_t* told : kTold) {
+            if (entry.text.compare(0, std::wcslen(told), told) == 0) {
+                result.evidence.push_back(L"the log says: " + EntryText(entry));
+                break;
+            }
+        }
+    }
 }
 
 CaseResult Skipped(const std::wstring& name, const std::wstring& why)
