@@ -870,6 +870,12 @@ int wmain(int argc, wchar_t** argv)
         g_out.Say(L"cannot make the temporary folder " + scene.root + L": error " + std::to_wstring(::GetLastError()));
         return 2;
     }
+    // %TEMP% may hold short names (C:\Users\JOHNSM~1\...), while running
+    // programs are named by their long paths: the stand-ins are found by those.
+    wchar_t longRoot[MAX_PATH * 2];
+    const DWORD longLength = ::GetLongPathNameW(scene.root.c_str(), longRoot, MAX_PATH * 2);
+    if (longLength > 0 && longLength < MAX_PATH * 2)
+        scene.root.assign(longRoot, longLength);
 
     const MachineFacts& facts = scene.facts;
     SYSTEMTIME now;
