@@ -138,19 +138,30 @@ std::vector<std::wstring> Lines(const std::wstring& text)
     return lines;
 }
 
-void DeleteTree(const std::wstring& folder)
+// Removes the folder and everything in it, without following links: a link
+// is removed, never what it leads to. Folders are listed one after another
+// and removed deepest first.
+void DeleteTree(const std::wstring& root)
 {
-    WIN32_FIND_DATAW found;
-    HANDLE listing = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (listing != INVALID_HANDLE_VALUE) {
+    std::vector<std::wstring> folders{root};
+    for (size_t next = 0; next < folders.size(); ++next) {
+        const std::wstring folder = folders[next];
+        WIN32_FIND_DATAW found;
+        HANDLE listing = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+        if (listing == INVALID_HANDLE_VALUE)
+            continue;
         do {
             const std::wstring name = found.cFileName;
             if (name == L"." || name == L"..")
                 continue;
-            const std::wstring path = folder + L"\\" + name;
+            std::wstring path = folder;
+            path += L'\\';
+            path += name;
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                 !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                DeleteTree(path);
+                folders.push_back(path);
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ::RemoveDirectoryW(path.c_str());
             } else {
                 ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 ::DeleteFileW(path.c_str());
@@ -158,7 +169,8 @@ void DeleteTree(const std::wstring& folder)
         } while (::FindNextFileW(listing, &found));
         ::FindClose(listing);
     }
-    ::RemoveDirectoryW(folder.c_str());
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        ::RemoveDirectoryW(folder->c_str());
 }
 
 std::wstring FolderOf(const std::wstring& path)
@@ -461,7 +473,8 @@ struct WindowSearch {
 
 BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
 {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
+    // EnumWindows hands back the pointer it was given.
+    auto* search = reinterpret_cast<WindowSearch*>(param);  // NOLINT(performance-no-int-to-ptr)
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
     if (owner != search->processId || !::IsWindowVisible(window))
