@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release command: builds the shipped 32-bit program from a clean build
 # folder and writes <out>/ClassicSwitch-<version>/ with ClassicSwitch.exe,
-# BUILDINFO.txt and SHA256SUMS, the program signed with SHA-256 Authenticode
+# ClassicSwitchFieldCheck.exe (the integrators' check on their own Windows
+# machines), BUILDINFO.txt and SHA256SUMS, both programs signed with SHA-256 Authenticode
 # when a certificate is given (else the folder is ClassicSwitch-<version>-unsigned).
 # README, "Shipping ClassicSwitch", tells how to use it; --help lists the options.
 #
@@ -240,7 +241,7 @@ build_program() {
     echo "Building ClassicSwitch from commit ${commit:0:12}$changes in $build_dir"
     # Compilers see the commit's time, never the clock.
     SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct HEAD) LC_ALL=C TZ=UTC \
-        bash -c 'cmake -S "$1" -B "$2" --preset i686 && cmake --build "$2" --target ClassicSwitch' \
+        bash -c 'cmake -S "$1" -B "$2" --preset i686 && cmake --build "$2" --target ClassicSwitch ClassicSwitchFieldCheck' \
         build "$source" "$binary" >"$log" 2>&1 || {
         no_space_in "$log" && die "no space left on device for the build folder $build_dir"
         tail -n 25 "$log" >&2
@@ -250,6 +251,7 @@ build_program() {
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$binary/CMakeCache.txt")
     [ -n "$version" ] || die "the build did not record the project's version"
     unsigned="$binary/ClassicSwitch.exe"
+    unsigned_check="$binary/ClassicSwitchFieldCheck.exe"
 
     local package_versions=""
     package_versions=$(dpkg-query -W -f='${Package} ${Version}, ' g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32-runtime \
@@ -262,6 +264,8 @@ build_program() {
         echo "source tree: $tree$changes"
         echo "program: ClassicSwitch.exe, 32-bit Windows GUI program (PE32, i686), statically linked"
         echo "unsigned program SHA-256: $(sha256sum "$unsigned" | cut -d' ' -f1)"
+        echo "field check: ClassicSwitchFieldCheck.exe, 32-bit Windows console program (PE32, i686), statically linked, with its stand-ins inside"
+        echo "unsigned field check SHA-256: $(sha256sum "$unsigned_check" | cut -d' ' -f1)"
         echo "compiler: $(i686-w64-mingw32-g++-win32 --version | head -n 1)"
         echo "linker: $(i686-w64-mingw32-ld --version | head -n 1)"
         echo "resource compiler: $(i686-w64-mingw32-windres --version | head -n 1)"
@@ -276,7 +280,7 @@ load_unsigned_release() {
     local dir=$from_dir
     [ -d "$dir" ] || die "no release folder at $dir"
     local file
-    for file in ClassicSwitch.exe BUILDINFO.txt SHA256SUMS; do
+    for file in ClassicSwitch.exe ClassicSwitchFieldCheck.exe BUILDINFO.txt SHA256SUMS; do
         [ -f "$dir/$file" ] || die "$dir has no $file: not a release folder"
     done
     (cd "$dir" && sha256sum --quiet --strict -c SHA256SUMS) >/dev/null 2>&1 || die "$dir does not match its SHA256SUMS"
@@ -285,29 +289,32 @@ load_unsigned_release() {
     recorded=$(sed -n 's/^unsigned program SHA-256: //p' "$dir/BUILDINFO.txt")
     [ "$recorded" = "$(sha256sum "$dir/ClassicSwitch.exe" | cut -d' ' -f1)" ] ||
         die "$dir/ClassicSwitch.exe is not the unsigned program that its BUILDINFO.txt names"
+    recorded=$(sed -n 's/^unsigned field check SHA-256: //p' "$dir/BUILDINFO.txt")
+    [ "$recorded" = "$(sha256sum "$dir/ClassicSwitchFieldCheck.exe" | cut -d' ' -f1)" ] ||
+        die "$dir/ClassicSwitchFieldCheck.exe is not the unsigned field check that its BUILDINFO.txt names"
     version=$(sed -n 's/^version: //p' "$dir/BUILDINFO.txt")
     [ -n "$version" ] || die "$dir/BUILDINFO.txt names no version"
     cp -- "$dir/ClassicSwitch.exe" "$work/unsigned.exe"
     cp -- "$dir/BUILDINFO.txt" "$work/BUILDINFO.txt"
     unsigned="$work/unsigned.exe"
+    cp -- "$dir/ClassicSwitchFieldCheck.exe" "$work/unsigned-check.exe"
+    unsigned_check="$work/unsigned-check.exe"
     buildinfo="$work/BUILDINFO.txt"
 }
 
 # --- signing -------------------------------------------------------------------
 
-sign_program() {
-    local signed="$work/signed.exe" log="$work/sign.log"
+# Signs one file: sign_file <unsigned> <tag>; sets signed_file. The field
+# check is signed as the program is: it runs on integrators' machines too.
+sign_file() {
+    local unsigned=$1 tag=$2
+    local signed="$work/signed-${tag// /-}.exe" log="$work/sign-${tag// /-}.log"
     local args=(sign -h sha256 -n "$sign_name" -i "$sign_url")
     if [ "$signing" = pkcs12 ]; then
         args+=(-pkcs12 "$pkcs12" -readpass /dev/fd/3)
     else
         args+=(-pkcs11module "$pkcs11_module" -certs "$work/certificates.pem" -key "$pkcs11_key")
         ((!have_secret)) || args+=(-readpass /dev/fd/3)
-    fi
-    if [ "$signing" = pkcs12 ]; then
-        echo "Signing with the key in $pkcs12"
-    else
-        echo "Signing with the key $pkcs11_key through $pkcs11_module"
     fi
     if ! with_secret osslsigncode "${args[@]}" -in "$unsigned" -out "$signed" >"$log" 2>&1; then
         no_space_in "$log" && die "no space left on device for temporary files in ${TMPDIR:-/tmp}"
@@ -323,8 +330,8 @@ sign_program() {
     fi
 
     if [ -n "$timestamp_url" ]; then
-        echo "Time-stamping at $timestamp_url"
-        local stamped="$work/stamped.exe" status=0
+        echo "Time-stamping $tag at $timestamp_url"
+        local stamped="$work/stamped-${tag// /-}.exe" status=0
         timeout 120 osslsigncode add -h sha256 -ts "$timestamp_url" -in "$signed" -out "$stamped" >"$log" 2>&1 || status=$?
         if ((status)); then
             ((status != 124)) || die "the time-stamping authority did not answer within 120 s: $timestamp_url"
@@ -348,18 +355,30 @@ sign_program() {
     # The result must verify, byte for byte the program that was built.
     local verify=(verify -in "$signed" -CAfile "$ca_file" -TSA-CAfile "$ca_file")
     osslsigncode -h 2>&1 | grep -q -- '-ignore-cdp' && verify+=(-ignore-cdp)
-    if ! osslsigncode "${verify[@]}" >"$work/verify.log" 2>&1; then
+    if ! osslsigncode "${verify[@]}" >"$work/verify-${tag// /-}.log" 2>&1; then
         local reason
-        reason=$(sed -n 's/.*Verify error: *//p' "$work/verify.log" | head -n 1)
-        die "the signed program does not verify against $ca_file: ${reason:-$(first_error_line "$work/verify.log")}"
+        reason=$(sed -n 's/.*Verify error: *//p' "$work/verify-${tag// /-}.log" | head -n 1)
+        die "the signed $tag does not verify against $ca_file: ${reason:-$(first_error_line "$work/verify-${tag// /-}.log")}"
     fi
-    osslsigncode remove-signature -in "$signed" -out "$work/stripped.exe" >/dev/null 2>&1 &&
-        cmp -s "$work/stripped.exe" "$unsigned" || die "signing changed the program itself, not only its signature"
-    signed_program=$signed
+    osslsigncode remove-signature -in "$signed" -out "$work/stripped-${tag// /-}.exe" >/dev/null 2>&1 &&
+        cmp -s "$work/stripped-${tag// /-}.exe" "$unsigned" || die "signing changed the $tag itself, not only its signature"
+    signed_file=$signed
+}
+
+sign_program() {
+    if [ "$signing" = pkcs12 ]; then
+        echo "Signing with the key in $pkcs12"
+    else
+        echo "Signing with the key $pkcs11_key through $pkcs11_module"
+    fi
+    sign_file "$unsigned" program
+    signed_program=$signed_file
+    sign_file "$unsigned_check" "field check"
+    signed_check=$signed_file
 
     local signer issuer
-    signer=$(awk '/Signer.s certificate:/ {s = 1} s && /Subject:/ {sub(/^[^:]*: */, ""); print; exit}' "$work/verify.log")
-    issuer=$(awk '/Signer.s certificate:/ {s = 1} s && /Issuer ?:/ {sub(/^[^:]*: */, ""); print; exit}' "$work/verify.log")
+    signer=$(awk '/Signer.s certificate:/ {s = 1} s && /Subject:/ {sub(/^[^:]*: */, ""); print; exit}' "$work/verify-program.log")
+    issuer=$(awk '/Signer.s certificate:/ {s = 1} s && /Issuer ?:/ {sub(/^[^:]*: */, ""); print; exit}' "$work/verify-program.log")
     {
         echo "signature: SHA-256 Authenticode, $(osslsigncode --version | head -n 1 | cut -d, -f1)"
         echo "signed by: $signer"
@@ -377,9 +396,11 @@ else
     build_program
 fi
 program=$unsigned
+field_check=$unsigned_check
 if [ -n "$signing" ]; then
     sign_program
     program=$signed_program
+    field_check=$signed_check
     release_name="ClassicSwitch-$version"
 else
     release_name="ClassicSwitch-$version-unsigned"
@@ -401,13 +422,14 @@ staging=$(mktemp -d "$out_dir/.$release_name.partial.XXXXXX" 2>"$work/mkdir.log"
     die "cannot write into $out_dir: $(head -n 1 "$work/mkdir.log")"
 }
 {
-    cp -- "$program" "$work/ClassicSwitch.exe" && (cd "$work" && sha256sum ClassicSwitch.exe BUILDINFO.txt >SHA256SUMS)
+    cp -- "$program" "$work/ClassicSwitch.exe" && cp -- "$field_check" "$work/ClassicSwitchFieldCheck.exe" &&
+        (cd "$work" && sha256sum ClassicSwitch.exe ClassicSwitchFieldCheck.exe BUILDINFO.txt >SHA256SUMS)
 } 2>"$work/copy.log" || {
     no_space_in "$work/copy.log" && die "no space left on device for temporary files in ${TMPDIR:-/tmp}"
     die "cannot write temporary files in ${TMPDIR:-/tmp}: $(head -n 1 "$work/copy.log")"
 }
 {
-    cp -- "$work/ClassicSwitch.exe" "$work/BUILDINFO.txt" "$work/SHA256SUMS" "$staging/" &&
+    cp -- "$work/ClassicSwitch.exe" "$work/ClassicSwitchFieldCheck.exe" "$work/BUILDINFO.txt" "$work/SHA256SUMS" "$staging/" &&
         chmod 0644 "$staging"/* && chmod 0755 "$staging" && sync -f "$staging"
 } 2>"$work/copy.log" || {
     no_space_in "$work/copy.log" && die "no space left on device for the release in $out_dir"

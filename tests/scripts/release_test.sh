@@ -178,7 +178,7 @@ signing=(--name "$sign_name" --url "$sign_url" --ca-file "$pki/root.pem")
 check_release_folder() { # name folder
     local name=$1 folder=$2
     [ -d "$folder" ] || { fail "$name: no release folder $folder"; return 1; }
-    [ "$(cd "$folder" && ls -A | sort | tr '\n' ' ')" = "BUILDINFO.txt ClassicSwitch.exe SHA256SUMS " ] ||
+    [ "$(cd "$folder" && ls -A | sort | tr '\n' ' ')" = "BUILDINFO.txt ClassicSwitch.exe ClassicSwitchFieldCheck.exe SHA256SUMS " ] ||
         fail "$name: the release folder holds $(cd "$folder" && ls -A | tr '\n' ' ')"
     (cd "$folder" && sha256sum --quiet --strict -c SHA256SUMS) || fail "$name: SHA256SUMS does not match"
     grep -qx "version: $version" "$folder/BUILDINFO.txt" || fail "$name: BUILDINFO.txt does not name version $version"
@@ -212,6 +212,10 @@ if run_release unsigned --out "$T/a" --build-dir "$T/build-a"; then
     osslsigncode verify -CAfile "$pki/root.pem" -in "$unsigned_dir/ClassicSwitch.exe" >/dev/null 2>&1 &&
         fail "unsigned: the unsigned program verifies as signed"
     check_version_resource "unsigned program" "$unsigned_dir/ClassicSwitch.exe" "$version"
+    [ "$(sed -n 's/^unsigned field check SHA-256: //p' "$unsigned_dir/BUILDINFO.txt")" = "$(sha256sum <"$unsigned_dir/ClassicSwitchFieldCheck.exe" | cut -d' ' -f1)" ] ||
+        fail "unsigned: BUILDINFO.txt names another field check"
+    i686-w64-mingw32-objdump -f "$unsigned_dir/ClassicSwitchFieldCheck.exe" | grep -q 'file format pei-i386' ||
+        fail "unsigned: the field check is not a 32-bit Windows program"
 else
     cat "$T/logs/unsigned.out" "$T/logs/unsigned.err"
     echo "FAIL: the unsigned release failed; nothing else can be checked"
@@ -238,10 +242,17 @@ cmp -s "$T/build-a/bin/ClassicSwitch.exe" "$T/build-b/bin/ClassicSwitch.exe" ||
 osslsigncode remove-signature -in "$pkcs12_dir/ClassicSwitch.exe" -out "$T/stripped.exe" >/dev/null 2>&1 &&
     cmp -s "$T/stripped.exe" "$unsigned_dir/ClassicSwitch.exe" ||
     fail "the signed program without its signature is not the unsigned build"
+cmp -s "$T/build-a/bin/ClassicSwitchFieldCheck.exe" "$T/build-b/bin/ClassicSwitchFieldCheck.exe" ||
+    fail "two clean builds of the field check differ"
+osslsigncode verify -CAfile "$pki/root.pem" -TSA-CAfile "$pki/root.pem" -in "$pkcs12_dir/ClassicSwitchFieldCheck.exe" \
+    >/dev/null 2>&1 || fail "the signed field check does not verify against the test's root"
+osslsigncode remove-signature -in "$pkcs12_dir/ClassicSwitchFieldCheck.exe" -out "$T/stripped-check.exe" >/dev/null 2>&1 &&
+    cmp -s "$T/stripped-check.exe" "$unsigned_dir/ClassicSwitchFieldCheck.exe" ||
+    fail "the signed field check without its signature is not the unsigned build"
 # BUILDINFO.txt is the same too, but for the signature's own lines.
 diff <(grep -v -e '^signature' -e '^signed by' -e '^issued by' -e '^time stamp' "$pkcs12_dir/BUILDINFO.txt") \
     "$unsigned_dir/BUILDINFO.txt" >/dev/null || fail "BUILDINFO.txt differs between the builds beyond the signature"
-for field in "source commit" "source tree" "unsigned program SHA-256" compiler linker "resource compiler" packages \
+for field in "source commit" "source tree" "unsigned program SHA-256" "unsigned field check SHA-256" compiler linker "resource compiler" packages \
     "build type" "compile flags" "link flags"; do
     grep -q "^$field: ." "$unsigned_dir/BUILDINFO.txt" || fail "BUILDINFO.txt has no $field"
 done
