@@ -45,11 +45,18 @@ struct RemoveResult {
 //                                           the start has returned, just
 //                                           before its own line)
 //     installer refused: "<file>" <reason>  the installer is not started
+//     installer busy: "<file>" waited <ms> ms for another program to let it go
+//                                           (once, before the verdict or the
+//                                           start's own line)
+//     installer declined: "<file>"          the user said no at the elevation
+//                                           prompt
 //     installer started: "<file>" <parameters> result <n>
 //     installer start failed: "<file>" <parameters> result <n>[ <error>]
 //     installer missing: "<file>"
 //     installer is a folder: "<file>"
-//     installer ended: "<exe name>"
+//     installer handed over: "<exe name>" exit code <code>, a copy of it carries on
+//     installer ended: "<exe name>"[ exit code <code>[, after the copy of it
+//                                           that carried on]]
 //     classic started: "<file>" result <n>
 //     classic start failed: "<file>" result <n>[ <error>]
 //     jump to the end: an edition runs again while installing
@@ -76,7 +83,7 @@ struct RemoveResult {
 // run: <error>"; "this program's signature cannot be verified: " comes
 // before it when the fault is in ClassicSwitch.exe's own signature. Reasons: "classic edition running",
 // "installer missing", "installer not trusted", "classic edition start
-// failed", "edition running again", "deadline"; from the window, "window closed" (a close request
+// failed", "edition running again", "installer declined", "deadline"; from the window, "window closed" (a close request
 // destroyed it); from start-up, "<option> missing" (a name is empty, e.g.
 // "--AppName missing") and "another switch for this folder runs": in both
 // nothing is done. The phases change with "installer started" or "installer
@@ -86,7 +93,8 @@ struct RemoveResult {
 // A run that ended a mini edition says, just before its "quit" line, whether
 // it started that edition again from where it ran ("mini edition restored"
 // or "... restore failed") or why not: "switch succeeded", "edition running
-// again", "no path read", "installer still running", "mini edition running",
+// again", "no path read", "installer still running", "installer still starting" (its
+// elevation prompt is still open), "mini edition running",
 // "window closed". A run that ended no mini edition writes none of these.
 class SwitchPorts {
 public:
