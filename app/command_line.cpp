@@ -1,9 +1,9 @@
 #include "command_line.h"
 
-#include "../framework/afxgdi.h"
-#include "../framework/win32_base.h"
-#include "../window/custom_window.h"
-#include "../window/scaling.h"
+#include "afxgdi.h"
+#include "win32_base.h"
+#include "custom_window.h"
+#include "scaling.h"
 
 #include <shellapi.h>
 #include <cstdlib>
@@ -16,12 +16,7 @@ bool AsciiCaseInsensitiveEqual(const std::wstring& a, const wchar_t* b)
 {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z')
-            x = static_cast<wchar_t>(x - L'A' + L'a');
-        if (y >= L'A' && y <= L'Z')
-            y = static_cast<wchar_t>(y - L'A' + L'a');
-        if (x != y)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     }
     return i == a.size() && b[i] == L'\0';

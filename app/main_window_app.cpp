@@ -1,9 +1,9 @@
 #include "main_window_app.h"
 
-#include "../window/custom_window.h"
-#include "../window/scaling.h"
-#include "../window/window_switch_ports.h"
-#include "../workflow/run_log.h"
+#include "custom_window.h"
+#include "scaling.h"
+#include "window_switch_ports.h"
+#include "run_log.h"
 #include "run_log_header.h"
 #include "run_log_start.h"
 #include "switch_lock.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/afxwin.h"
+#include "afxwin.h"
 
 // The application: builds, checks, places and shows the progress window,
 // and keeps the run's log from start-up to the end.

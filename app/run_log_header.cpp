@@ -1,6 +1,6 @@
 #include "run_log_header.h"
 
-#include "../window/custom_window.h"
+#include "custom_window.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "../framework/afxstr.h"
-#include "../window/scaling.h"
+#include "afxstr.h"
+#include "scaling.h"
 
 class CCustomWindow;
 

@@ -1,9 +1,9 @@
 #include "run_log_start.h"
 
 #include "version.h"  // written by CMake from the project's version
-#include "../window/custom_window.h"
-#include "../window/window_switch_ports.h"
-#include "../workflow/run_log_file.h"
+#include "custom_window.h"
+#include "window_switch_ports.h"
+#include "run_log_file.h"
 #include "run_log_header.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/afxstr.h"
+#include "afxstr.h"
 
 class CCustomWindow;
 class RunLog;

@@ -1,6 +1,6 @@
 #pragma once
-#include "../framework/noncopyable.h"
-#include "../framework/win32_base.h"
+#include "noncopyable.h"
+#include "win32_base.h"
 
 // Owner of the named lock that keeps a second switch out of an installation
 // folder while one runs. The lock is held from a successful Acquire until

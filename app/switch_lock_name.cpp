@@ -1,6 +1,7 @@
 #include "switch_lock_name.h"
 
-#include "../framework/win32_base.h"
+#include "afxstr.h"
+#include "win32_base.h"
 
 #include <climits>
 #include <cstdint>
@@ -13,11 +14,6 @@ constexpr wchar_t kNamePrefix[] = L"Local\\ClassicSwitch-";
 bool StartsWith(const std::wstring& text, const wchar_t* prefix)
 {
     return text.compare(0, std::char_traits<wchar_t>::length(prefix), prefix) == 0;
-}
-
-wchar_t AsciiUpper(wchar_t ch)
-{
-    return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t>(ch - L'a' + L'A') : ch;
 }
 
 // File names compare without regard to case beyond ASCII too ("ü" and "Ü"
@@ -111,13 +107,6 @@ std::wstring SwitchLockFolderKey(const std::wstring& installationFolder)
 
 std::wstring SwitchLockName(const std::wstring& installationFolder)
 {
-    std::uint64_t hash = Fnv1a64(SwitchLockFolderKey(installationFolder));
-    std::wstring name(kNamePrefix);
-    wchar_t digits[16];
-    for (int i = 15; i >= 0; --i) {
-        digits[i] = L"0123456789abcdef"[hash & 0xF];
-        hash >>= 4;
-    }
-    name.append(digits, 16);
-    return name;
+    const std::uint64_t hash = Fnv1a64(SwitchLockFolderKey(installationFolder));
+    return std::wstring(kNamePrefix) + HexString(hash, 16, false).Str();
 }

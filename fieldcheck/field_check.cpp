@@ -5,10 +5,10 @@
 // every case that ran passed; 1 when one failed; 2 when it could not start.
 #include "field_check_rules.h"
 #include "stand_in_ids.h"
-#include "workflow/installer_check.h"
-#include "workflow/installer_trust.h"
-#include "workflow/scoped_handle.h"
-#include "framework/system_error_text.h"
+#include "installer_check.h"
+#include "installer_trust.h"
+#include "scoped_handle.h"
+#include "system_error_text.h"
 
 #include <windows.h>
 

@@ -67,13 +67,27 @@ CString SignedDecimalString(long long value)
     return CString(L"-") + DecimalString(0ULL - static_cast<unsigned long long>(value));
 }
 
+CString HexString(unsigned long long value, int minDigits, bool upperCase)
+{
+    const wchar_t* digitSet = upperCase ? L"0123456789ABCDEF" : L"0123456789abcdef";
+    wchar_t digits[17];
+    int start = 16;
+    digits[start] = L'\0';
+    do {
+        digits[--start] = digitSet[value & 0xF];
+        value >>= 4;
+    } while (value != 0 || 16 - start < minDigits);
+    return CString(digits + start);
+}
+
 CString CodeString(unsigned long code)
 {
     if ((code & 0x80000000u) == 0)
         return DecimalString(code);
-    wchar_t text[11] = L"0x";
-    for (int i = 0; i < 8; ++i)
-        text[2 + i] = L"0123456789ABCDEF"[(code >> (28 - 4 * i)) & 0xF];
-    text[10] = L'\0';
-    return CString(text);
+    return CString(L"0x") + HexString(code, 8, true);
+}
+
+CString ErrorCodeText(unsigned long code, const CString& text)
+{
+    return CString(L"error ") + CodeString(code) + L": " + text;
 }

@@ -44,7 +44,27 @@ private:
 CString DecimalString(unsigned long long value);
 // The same with a leading "-" for a negative number.
 CString SignedDecimalString(long long value);
+// Case folding as the C locale does it: only the ASCII letters A-Z and a-z
+// change; every other code unit stays as it is. The program's one rule for
+// option names, executable names and the switch lock's name.
+inline wchar_t AsciiLower(wchar_t ch)
+{
+    return (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch - L'A' + L'a') : ch;
+}
+inline wchar_t AsciiUpper(wchar_t ch)
+{
+    return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t>(ch - L'a' + L'A') : ch;
+}
+
+// The hexadecimal digits of a value, at least minDigits of them (leading
+// zeros), in lower or upper case; no prefix.
+CString HexString(unsigned long long value, int minDigits, bool upperCase);
+
 // A system code as Windows' own tools show it: a Win32 error or an exit code
 // in decimal; an HRESULT, an NTSTATUS or an exception (top bit set) as "0x"
 // and eight upper-case hexadecimal digits.
 CString CodeString(unsigned long code);
+// "error <code>: <text>": a system code shown as CodeString does, with the
+// system's own text for it. The one way a failure's code reaches the trace
+// and the log.
+CString ErrorCodeText(unsigned long code, const CString& text);

@@ -20,14 +20,9 @@ public:
     void AppendHex(unsigned long long value)
     {
         Put(L':');
-        wchar_t digits[16];
-        int count = 0;
-        do {
-            digits[count++] = L"0123456789abcdef"[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
-        while (count > 0)
-            Put(digits[--count]);
+        const CString digits = HexString(value, 1, false);
+        for (int i = 0; i < digits.GetLength(); ++i)
+            Put(digits.GetAt(i));
     }
 
 private:

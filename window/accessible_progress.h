@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/oleacc_api.h"
+#include "oleacc_api.h"
 
 class CCustomWindow;
 

@@ -1,6 +1,6 @@
 #include "custom_window.h"
 
-#include "../framework/gdiplus_api.h"
+#include "gdiplus_api.h"
 #include "window_messages.h"
 
 BEGIN_MESSAGE_MAP(CCustomWindow, CFrameWnd)

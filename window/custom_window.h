@@ -1,13 +1,14 @@
 #pragma once
-#include "../framework/afxwin.h"
-#include "../framework/gdiplus_api.h"
-#include "../workflow/installer_guard.h"
-#include "../workflow/switch_sequencer.h"
+#include "afxwin.h"
+#include "gdiplus_api.h"
+#include "installer_guard.h"
+#include "switch_sequencer.h"
 #include "bar_geometry.h"
 #include "high_contrast_colors.h"
 #include "high_contrast_setting.h"
 #include "installer_launcher.h"
 #include "progress_accessibility.h"
+#include "progress_animation.h"
 #include "rgb_color.h"
 #include "timer_ids.h"
 
@@ -115,12 +116,18 @@ protected:
 
 private:
     void ShapeWindow();
-    void OnProgressTick();
+    // The progress animation's tick, the first prepare tick and the deadline.
+    void ArmCreationTimers();
+
+public:
     // The switch's state for this run, held by the window and its file.
     SwitchState SwitchStateOfTheRun();
     SwitchNames SwitchNamesOfTheRun() const;
+    ProgressAnimationState AnimationOfTheRun();
     // Milliseconds since the window's creation.
     long long ElapsedMs() const;
+
+private:
     // A close request ends the run: the switch has its say first.
     void EndSwitchOnClose();
 

@@ -1,6 +1,6 @@
 #include "installer_launcher.h"
 
-#include "../workflow/installer_start_thread.h"
+#include "installer_start_thread.h"
 
 CInstallerLauncher::CInstallerLauncher(Starter starter) : m_starter(starter ? starter : &StartInstallerStartThread) {}
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "../framework/noncopyable.h"
-#include "../workflow/installer_start.h"
+#include "noncopyable.h"
+#include "installer_start.h"
 
 #include <memory>
 

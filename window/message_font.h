@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/gdiplus_api.h"
+#include "gdiplus_api.h"
 
 // The face the window's text is designed for. Only declared here; its
 // definition is a constant, initialised before any code runs.

@@ -1,7 +1,7 @@
 #pragma once
-#include "../framework/com_ref.h"
-#include "../framework/noncopyable.h"
-#include "../framework/win32_base.h"
+#include "com_ref.h"
+#include "noncopyable.h"
+#include "win32_base.h"
 
 class AccessibleProgress;
 class CCustomWindow;

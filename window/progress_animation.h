@@ -1,9 +1,10 @@
 #pragma once
-#include "../framework/win32_base.h"
+#include "win32_base.h"
 
 // The progress bar's creep: from 60, one point per tick up to 80, then one
 // point every second tick, with the ticks slowed to 200 ms from 85 on, and a
 // stop at 95. It measures nothing; it only shows that the switch is alive.
+constexpr int kProgressPeriodMs = 50;
 constexpr int kProgressSlowPeriodMs = 200;
 constexpr int kProgressFinalValue = 95;
 constexpr int kProgressJumpValue = 100;

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/win32_base.h"
+#include "win32_base.h"
 
 // Pixel arithmetic of the display scale. Every product is formed in double
 // precision and truncated toward zero, never rounded. Products that do not

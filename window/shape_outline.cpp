@@ -1,6 +1,6 @@
 #include "shape_outline.h"
 
-#include "../framework/afxgdi.h"
+#include "afxgdi.h"
 
 void DrawShapeOutline(HDC dc, HWND window, COLORREF color)
 {

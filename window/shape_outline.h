@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/win32_base.h"
+#include "win32_base.h"
 
 // Draws a one-pixel line just inside the edge of what the user sees of the
 // window: its rounded region, taken into client coordinates, where it meets

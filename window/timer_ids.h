@@ -1,6 +1,6 @@
 #pragma once
-#include "../framework/win32_base.h"
-#include "../workflow/switch_timer_ids.h"
+#include "win32_base.h"
+#include "switch_schedule.h"
 
 // The window's own timer; the switch's timers share the window and its
 // identifier space.

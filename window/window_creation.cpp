@@ -1,6 +1,6 @@
 #include "custom_window.h"
 
-#include "../framework/dwm_api.h"
+#include "dwm_api.h"
 #include "scaling.h"
 
 #include <dwmapi.h>
@@ -50,9 +50,7 @@ BOOL CCustomWindow::CreateProgressWindow(const RECT& rect)
     UpdateLayout();
 
     m_nCreationTick = ::GetTickCount64();
-    ::SetTimer(m_hWnd, TIMER_PROGRESS, 50, nullptr);
-    ::SetTimer(m_hWnd, TIMER_PREPARE, 100, nullptr);
-    ::SetTimer(m_hWnd, TIMER_QUIT, kDeadlineMs, nullptr);
+    ArmCreationTimers();
     return TRUE;
 }
 

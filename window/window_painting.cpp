@@ -1,6 +1,6 @@
 #include "custom_window.h"
 
-#include "../framework/gdiplus_api.h"
+#include "gdiplus_api.h"
 #include "bar_geometry.h"
 #include "message_font.h"
 #include "shape_outline.h"

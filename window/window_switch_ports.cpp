@@ -1,8 +1,8 @@
 #include "window_switch_ports.h"
 
-#include "../framework/system_error_text.h"
-#include "../workflow/process_utils.h"
-#include "../workflow/run_log_file.h"
+#include "system_error_text.h"
+#include "process_utils.h"
+#include "run_log_file.h"
 #include "custom_window.h"
 #include "window_messages.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "../workflow/switch_ports.h"
+#include "switch_ports.h"
 
 class CCustomWindow;
 

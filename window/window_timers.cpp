@@ -1,10 +1,11 @@
 #include "custom_window.h"
 
-#include "../workflow/installer_check_thread.h"
-#include "../workflow/installer_start_thread.h"
-#include "../workflow/switch_sequencer.h"
+#include "installer_check_thread.h"
+#include "installer_start_thread.h"
+#include "switch_sequencer.h"
 #include "progress_animation.h"
 #include "tick_period.h"
+#include "timer_dispatch.h"
 #include "window_messages.h"
 #include "window_switch_ports.h"
 
@@ -15,6 +16,23 @@ int s_nSlowTick = 0;
 int s_nMiniKillCount = 0;
 int s_nGalleryKillCount = 0;
 bool s_bClassicLaunched = false;
+
+// The window as its timers' ticks see it.
+class WindowTimerHost : public TimerHost {
+public:
+    explicit WindowTimerHost(CCustomWindow& window) : m_window(window), m_ports(window) {}
+    SwitchNames Names() override { return m_window.SwitchNamesOfTheRun(); }
+    SwitchState State() override { return m_window.SwitchStateOfTheRun(); }
+    ProgressAnimationState Animation() override { return m_window.AnimationOfTheRun(); }
+    InstallerCheckFact CheckFact() override { return m_window.m_installerGuard.Fact(::GetTickCount64()); }
+    long long NowMs() override { return m_window.ElapsedMs(); }
+    SwitchPorts& Ports() override { return m_ports; }
+    void RedrawBar() override { m_window.RedrawProgressBar(); }
+
+private:
+    CCustomWindow& m_window;
+    CWindowSwitchPorts m_ports;
+};
 
 long long PerformanceCounterNow()
 {
@@ -38,21 +56,21 @@ void CCustomWindow::ArmTimerFromTickStart(UINT_PTR id, UINT periodMs)
 void CCustomWindow::OnTimer(UINT_PTR nIDEvent)
 {
     m_nTickStart = PerformanceCounterNow();
-    if (nIDEvent == TIMER_PROGRESS) {
-        OnProgressTick();
-    } else if (nIDEvent == TIMER_PREPARE || nIDEvent == TIMER_QUIT || nIDEvent == TIMER_LAUNCH) {
-        const SwitchNames names = SwitchNamesOfTheRun();
-        SwitchState state = SwitchStateOfTheRun();
-        CWindowSwitchPorts ports(*this);
-        if (nIDEvent == TIMER_PREPARE)
-            OnPrepareTick(names, state, m_installerGuard.Fact(::GetTickCount64()), ElapsedMs(), ports);
-        else if (nIDEvent == TIMER_QUIT)
-            OnQuitTick(names, state, ports);
-        else
-            OnLaunchTick(names, state, ports);
-    }
+    WindowTimerHost host(*this);
+    DispatchTimerTick(nIDEvent, host);
     m_nTickStart = 0;
     Default();
+}
+
+void CCustomWindow::ArmCreationTimers()
+{
+    CWindowSwitchPorts ports(*this);
+    ::ArmCreationTimers(ports);
+}
+
+ProgressAnimationState CCustomWindow::AnimationOfTheRun()
+{
+    return ProgressAnimationState{m_nProgress, m_bAnimating, m_bFinished, s_nSlowTick};
 }
 
 SwitchState CCustomWindow::SwitchStateOfTheRun()
@@ -106,20 +124,6 @@ void CCustomWindow::EndSwitchOnClose()
 
 void CCustomWindow::JumpProgressToEnd()
 {
-    ProgressAnimationState state{m_nProgress, m_bAnimating, m_bFinished, s_nSlowTick};
-    ::JumpProgressToEnd(state);
-    ::KillTimer(m_hWnd, TIMER_PROGRESS);
-    RedrawProgressBar();
-}
-
-void CCustomWindow::OnProgressTick()
-{
-    ProgressAnimationState state{m_nProgress, m_bAnimating, m_bFinished, s_nSlowTick};
-    const ProgressTickEffects effects = AdvanceProgress(state);
-    if (effects.stopTimer)
-        ::KillTimer(m_hWnd, TIMER_PROGRESS);
-    if (effects.redraw)
-        RedrawProgressBar();
-    if (effects.slowTimer)
-        ArmTimerFromTickStart(TIMER_PROGRESS, kProgressSlowPeriodMs);
+    WindowTimerHost host(*this);
+    ::JumpBarToEnd(host);
 }

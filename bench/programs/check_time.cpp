@@ -16,12 +16,12 @@
 #include "../support/bench_clock.h"
 #include "../support/bench_paths.h"
 #include "../support/sample_output.h"
-#include "framework/noncopyable.h"
-#include "framework/system_library.h"
+#include "noncopyable.h"
+#include "system_library.h"
 #include "support/child_process.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
-#include "workflow/installer_trust.h"
+#include "installer_trust.h"
 
 #include <bcrypt.h>
 

@@ -2,7 +2,7 @@
 // start, so that every start is warm: one tiny window in the screen's
 // corner, far from the centre where the measured windows appear. It runs
 // until it is ended.
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {

@@ -9,7 +9,7 @@
 #include "../support/bench_paths.h"
 #include "../support/bench_window.h"
 #include "../support/stats.h"
-#include "window/message_font.h"
+#include "message_font.h"
 
 #include <cstdio>
 #include <functional>

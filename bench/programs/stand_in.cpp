@@ -3,7 +3,7 @@
 // extra processes that lengthen the process list. It lives for the number of
 // milliseconds in the environment variable CS_BENCH_LIFETIME_MS (0 when it is
 // not set) and ignores its command line.
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 #include <cwchar>
 

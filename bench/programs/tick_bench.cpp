@@ -19,8 +19,8 @@
 #include "../support/bench_window.h"
 #include "../support/sample_output.h"
 #include "support/child_process.h"
-#include "workflow/run_log.h"
-#include "workflow/run_log_file.h"
+#include "run_log.h"
+#include "run_log_file.h"
 
 #include <tlhelp32.h>
 

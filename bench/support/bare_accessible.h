@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 // The least a window can do to answer a screen reader with its own object:
 // WM_GETOBJECT for the client area answered through LresultFromObject with

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 // The progress bar's nominal course, written down on its own for the
 // baseline rather than borrowed from the program: from 60, one point per

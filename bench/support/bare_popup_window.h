@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/noncopyable.h"
-#include "framework/win32_base.h"
+#include "noncopyable.h"
+#include "win32_base.h"
 
 // The baseline window: a bare Win32 popup with the progress window's styles
 // (layered with a black colour key, tool window, client edge, visible

@@ -1,8 +1,8 @@
 #include "bare_walk.h"
 
-#include "framework/win32_base.h"
-#include "workflow/exe_name_match.h"
-#include "workflow/scoped_handle.h"
+#include "win32_base.h"
+#include "exe_name_match.h"
+#include "scoped_handle.h"
 
 #include <tlhelp32.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 // Two clocks. The steady one times short stretches inside one process; the
 // wall one puts events of different processes on one time line, since the

@@ -1,6 +1,6 @@
 #include "bench_paths.h"
 
-#include "framework/win32_base.h"
+#include "win32_base.h"
 #include "support/test_paths.h"
 
 #include <shellapi.h>

@@ -1,8 +1,8 @@
 #include "process_times.h"
 
 #include "bench_clock.h"
-#include "workflow/exe_name_match.h"
-#include "workflow/scoped_handle.h"
+#include "exe_name_match.h"
+#include "scoped_handle.h"
 
 #include <tlhelp32.h>
 

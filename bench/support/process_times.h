@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/noncopyable.h"
-#include "framework/win32_base.h"
+#include "noncopyable.h"
+#include "win32_base.h"
 
 // A process of this session found by executable name, held open so that its
 // start and end times can be read after it has gone.

@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/noncopyable.h"
-#include "framework/win32_base.h"
+#include "noncopyable.h"
+#include "win32_base.h"
 
 #include <cstdint>
 #include <vector>

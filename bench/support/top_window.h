@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 // The first visible top-level window of a process, or null.
 HWND VisibleWindowOf(DWORD processId);

@@ -1,9 +1,9 @@
 // The client area's object inside the test process: what WM_GETOBJECT
 // answers, what the object says, when the window announces a new value, and
 // that an object held past the window's end only fails.
-#include "window/accessible_progress.h"
-#include "window/custom_window.h"
-#include "window/status_message.h"
+#include "accessible_progress.h"
+#include "custom_window.h"
+#include "status_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/noncopyable.h"
+#include "noncopyable.h"
 #include "support/child_process.h"
 
 #include <map>

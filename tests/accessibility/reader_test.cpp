@@ -6,7 +6,7 @@
 
 #include "support/pe_machine.h"
 
-#include "window/status_message.h"
+#include "status_message.h"
 
 #include <oleacc.h>
 #include <tlhelp32.h>

@@ -1,4 +1,4 @@
-#include "window/progress_animation.h"
+#include "progress_animation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The field check's verdicts, on made-up logs and records: each case must
 // fail for the fault it exists to show, and pass for a run that is right.
 #include "field_check_rules.h"
-#include "window/scaling.h"
+#include "scaling.h"
 
 #include <gtest/gtest.h>
 

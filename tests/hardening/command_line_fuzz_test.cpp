@@ -1,6 +1,6 @@
-#include "app/command_line.h"
-#include "window/custom_window.h"
-#include "window/scaling.h"
+#include "command_line.h"
+#include "custom_window.h"
+#include "scaling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/switch_lock.h"
-#include "app/switch_lock_name.h"
+#include "switch_lock.h"
+#include "switch_lock_name.h"
 
 #include <gtest/gtest.h>
 

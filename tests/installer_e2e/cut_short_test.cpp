@@ -5,7 +5,7 @@
 
 #include "support/process_window.h"
 #include "support/text_files.h"
-#include "workflow/process_utils.h"
+#include "process_utils.h"
 
 #include <ostream>
 

@@ -6,8 +6,8 @@
 
 #include "support/test_paths.h"
 #include "support/text_files.h"
-#include "workflow/exe_name_match.h"
-#include "workflow/process_utils.h"
+#include "exe_name_match.h"
+#include "process_utils.h"
 
 #include <cstdio>
 #include <cstdlib>

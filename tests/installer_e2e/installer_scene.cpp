@@ -3,7 +3,7 @@
 #include "support/settings_file.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
-#include "workflow/process_utils.h"
+#include "process_utils.h"
 
 namespace {
 

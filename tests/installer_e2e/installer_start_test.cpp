@@ -8,7 +8,7 @@
 #include "support/run_log_reader.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
-#include "workflow/process_utils.h"
+#include "process_utils.h"
 
 #include <algorithm>
 #include <cstdio>

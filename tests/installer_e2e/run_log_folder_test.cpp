@@ -7,7 +7,7 @@
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/unix_link.h"
-#include "workflow/run_log_text.h"
+#include "run_log_text.h"
 
 #include <algorithm>
 #include <set>

@@ -5,13 +5,13 @@
 // changes nothing in the switch.
 #include "installer_scene.h"
 
-#include "framework/system_error_text.h"
+#include "system_error_text.h"
 #include "support/run_log_reader.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "version.h"
-#include "workflow/process_utils.h"
-#include "workflow/scoped_handle.h"
+#include "process_utils.h"
+#include "scoped_handle.h"
 
 #include <cstdio>
 #include <ostream>

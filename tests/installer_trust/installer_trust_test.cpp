@@ -2,13 +2,13 @@
 // signed with the release's own tools by a test PKI whose root is trusted in
 // the prefix: who may start, who is refused and why, and that the checked
 // file stays exactly as it was checked while it is held.
-#include "framework/authenticode_api.h"
+#include "authenticode_api.h"
 #include "support/child_process.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/trusted_test_root.h"
-#include "workflow/busy_file.h"
-#include "workflow/installer_trust.h"
+#include "busy_file.h"
+#include "installer_trust.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window/bar_geometry.h"
+#include "bar_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "high_contrast_themes.h"
 #include "painted_window.h"
 
-#include "window/high_contrast_setting.h"
+#include "high_contrast_setting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/noncopyable.h"
-#include "window/high_contrast_colors.h"
+#include "noncopyable.h"
+#include "high_contrast_colors.h"
 
 #include <vector>
 

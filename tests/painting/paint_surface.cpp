@@ -1,7 +1,7 @@
 #include "paint_surface.h"
 
-#include "framework/gdiplus_api.h"
-#include "window/message_font.h"
+#include "gdiplus_api.h"
+#include "message_font.h"
 
 #include <stdexcept>
 

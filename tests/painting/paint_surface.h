@@ -1,8 +1,8 @@
 #pragma once
-#include "framework/afxgdi.h"
-#include "framework/gdiplus_api.h"
-#include "framework/noncopyable.h"
-#include "window/rgb_color.h"
+#include "afxgdi.h"
+#include "gdiplus_api.h"
+#include "noncopyable.h"
+#include "rgb_color.h"
 
 #include <cstdint>
 #include <initializer_list>

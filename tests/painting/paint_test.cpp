@@ -1,6 +1,6 @@
-#include "framework/gdiplus_api.h"
+#include "gdiplus_api.h"
 #include "painted_window.h"
-#include "window/message_font.h"
+#include "message_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "paint_surface.h"
-#include "window/custom_window.h"
+#include "custom_window.h"
 
 #include <gtest/gtest.h>
 

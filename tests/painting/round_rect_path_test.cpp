@@ -1,6 +1,6 @@
-#include "framework/gdiplus_api.h"
+#include "gdiplus_api.h"
 #include "paint_surface.h"
-#include "window/custom_window.h"
+#include "custom_window.h"
 
 #include <gtest/gtest.h>
 

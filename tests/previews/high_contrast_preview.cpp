@@ -6,7 +6,7 @@
 // system's colours come back when it ends. Without a theme number it lists
 // the themes, one name a line.
 #include "painting/high_contrast_themes.h"
-#include "window/custom_window.h"
+#include "custom_window.h"
 
 #include <cstdio>
 #include <cwchar>

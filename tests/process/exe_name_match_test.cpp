@@ -1,4 +1,4 @@
-#include "workflow/exe_name_match.h"
+#include "exe_name_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "workflow/exe_name_match.h"
-#include "workflow/process_filter.h"
-#include "workflow/process_list.h"
+#include "exe_name_match.h"
+#include "process_filter.h"
+#include "process_list.h"
 
 #include <gtest/gtest.h>
 

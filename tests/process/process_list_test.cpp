@@ -1,11 +1,11 @@
-#include "workflow/process_list.h"
+#include "process_list.h"
 
-#include "framework/noncopyable.h"
+#include "noncopyable.h"
 #include "support/child_process.h"
 #include "support/test_paths.h"
-#include "workflow/exe_name_match.h"
-#include "workflow/process_utils.h"
-#include "workflow/scoped_handle.h"
+#include "exe_name_match.h"
+#include "process_utils.h"
+#include "scoped_handle.h"
 
 #include <gtest/gtest.h>
 #include <sddl.h>

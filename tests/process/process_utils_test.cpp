@@ -1,8 +1,8 @@
-#include "workflow/process_utils.h"
+#include "process_utils.h"
 
 #include "support/child_process.h"
 #include "support/test_paths.h"
-#include "workflow/exe_name_match.h"
+#include "exe_name_match.h"
 
 #include <gtest/gtest.h>
 

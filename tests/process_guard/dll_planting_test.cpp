@@ -3,7 +3,7 @@
 #include "support/run_log_reader.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
-#include "workflow/exe_name_match.h"
+#include "exe_name_match.h"
 
 #include <tlhelp32.h>
 

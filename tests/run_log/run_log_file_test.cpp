@@ -1,9 +1,9 @@
 // The log on disk, in this process: the temporary folder is pointed at a
 // scratch folder through TMP and TEMP, as a user's environment would.
-#include "workflow/run_log_file.h"
-#include "workflow/run_log_text.h"
+#include "run_log_file.h"
+#include "run_log_text.h"
 
-#include "framework/system_error_text.h"
+#include "system_error_text.h"
 #include "support/run_log_reader.h"
 #include "support/text_files.h"
 #include "support/unix_link.h"

@@ -1,6 +1,6 @@
 // The log's opening lines, from the facts that start-up reads.
-#include "app/run_log_header.h"
-#include "window/custom_window.h"
+#include "run_log_header.h"
+#include "custom_window.h"
 
 #include <gtest/gtest.h>
 

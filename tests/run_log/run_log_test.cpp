@@ -1,7 +1,7 @@
 // The log's bookkeeping: its byte order mark, the size cap and its last
 // line, and what happens when the disk refuses a line.
-#include "workflow/run_log.h"
-#include "workflow/run_log_text.h"
+#include "run_log.h"
+#include "run_log_text.h"
 
 #include <gtest/gtest.h>
 

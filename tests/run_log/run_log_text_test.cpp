@@ -1,5 +1,5 @@
 // The log's texts and the choice of the logs that go, without a file.
-#include "workflow/run_log_text.h"
+#include "run_log_text.h"
 
 #include <gtest/gtest.h>
 

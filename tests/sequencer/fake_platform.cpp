@@ -1,6 +1,6 @@
 #include "fake_platform.h"
 
-#include "workflow/exe_name_match.h"
+#include "exe_name_match.h"
 
 #include <ostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "fake_timer_queue.h"
-#include "workflow/installer_start.h"
-#include "workflow/switch_ports.h"
+#include "installer_start.h"
+#include "switch_ports.h"
 
 #include <climits>
 #include <functional>

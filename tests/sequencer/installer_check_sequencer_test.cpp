@@ -2,7 +2,7 @@
 // the check's answer reaches the prepare ticks as a fact, the window's real
 // guard takes it, and its worker is a stand-in that answers at a chosen time.
 #include "simulated_switch.h"
-#include "window/timer_ids.h"
+#include "timer_ids.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // test says (an elevation prompt answered late, or never), and the started
 // process is watched through its handle as well as by name.
 #include "simulated_switch.h"
-#include "window/timer_ids.h"
+#include "timer_ids.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>

@@ -1,7 +1,7 @@
 #include "simulated_switch.h"
 
-#include "window/timer_ids.h"
-#include "window/progress_animation.h"
+#include "timer_ids.h"
+#include "progress_animation.h"
 
 namespace {
 // The runs of the check of the simulation under way, for the guard's
@@ -43,12 +43,8 @@ SimulatedSwitch::SimulatedSwitch(FakeTimerQueue::TieOrder order)
     });
     platform.OnReleaseInstaller([this] { guard.Release(); });
     platform.WhetherInstallerHeld([this] { return guard.HoldsInstaller(); });
-    // As the window does it: the animation's own jump, its timer stopped.
-    platform.OnBarJump([this] {
-        ProgressAnimationState animation{progress, animating, finished, slowTick};
-        JumpProgressToEnd(animation);
-        timers.Stop(TIMER_PROGRESS);
-    });
+    // As the window does it.
+    platform.OnBarJump([this] { JumpBarToEnd(*this); });
 }
 
 void SimulatedSwitch::SignedProgram(long long answerMs, const InstallerCheckResult& answer)
@@ -95,9 +91,7 @@ void SimulatedSwitch::Run(long long limitMs)
     guard.Begin(m_signed, nullptr, 0, InstallerPath(tempDir, appName), 0);
     if (m_signed && m_answerMs != kForever)
         timers.Arm(kCheckAnswerId, m_answerMs);
-    timers.Arm(TIMER_PROGRESS, 50);
-    timers.Arm(TIMER_PREPARE, 100);
-    timers.Arm(TIMER_QUIT, kDeadlineMs);
+    ArmCreationTimers(platform);
     Resume(limitMs);
 }
 
@@ -129,9 +123,8 @@ void SimulatedSwitch::AnswerStart()
     InstallerStartAnswer answer;
     if (!launcher.Accept(std::move(outcome), answer))
         return;
-    const SwitchNames names{tempDir, appName, miniName, galleryName, localPath};
     SwitchState state = State();
-    OnInstallerStartAnswered(names, state, answer, timers.Now(), platform);
+    OnInstallerStartAnswered(Names(), state, answer, timers.Now(), platform);
 }
 
 void SimulatedSwitch::Close()
@@ -146,36 +139,25 @@ void SimulatedSwitch::Close()
 
 void SimulatedSwitch::Dispatch(UINT_PTR id)
 {
-    const SwitchNames names{tempDir, appName, miniName, galleryName, localPath};
-    SwitchState state = State();
-    ProgressAnimationState animation{progress, animating, finished, slowTick};
-    switch (id) {
-    case TIMER_PROGRESS: {
-        const ProgressTickEffects effects = AdvanceProgress(animation);
-        if (effects.stopTimer)
-            timers.Stop(TIMER_PROGRESS);
-        if (effects.redraw)
-            ++animationRedraws;
-        if (effects.slowTimer)
-            timers.Arm(TIMER_PROGRESS, kProgressSlowPeriodMs);
-        break;
-    }
-    case TIMER_PREPARE:
-        OnPrepareTick(names, state, guard.Fact(static_cast<unsigned long long>(timers.Now())), timers.Now(), platform);
-        break;
-    case kStartAnswerId:
-        AnswerStart();
-        break;
-    case kCheckAnswerId:
+    if (id == kCheckAnswerId)
         AnswerCheck();
-        break;
-    case TIMER_QUIT:
-        OnQuitTick(names, state, platform);
-        break;
-    case TIMER_LAUNCH:
-        OnLaunchTick(names, state, platform);
-        break;
-    default:
-        break;
-    }
+    else if (id == kStartAnswerId)
+        AnswerStart();
+    else
+        DispatchTimerTick(id, *this);
+}
+
+SwitchNames SimulatedSwitch::Names()
+{
+    return SwitchNames{tempDir, appName, miniName, galleryName, localPath};
+}
+
+ProgressAnimationState SimulatedSwitch::Animation()
+{
+    return ProgressAnimationState{progress, animating, finished, slowTick};
+}
+
+InstallerCheckFact SimulatedSwitch::CheckFact()
+{
+    return guard.Fact(static_cast<unsigned long long>(timers.Now()));
 }

@@ -1,17 +1,19 @@
 #pragma once
 #include "fake_platform.h"
 #include "fake_timer_queue.h"
-#include "window/installer_launcher.h"
-#include "window/progress_animation.h"
-#include "workflow/installer_guard.h"
-#include "workflow/switch_sequencer.h"
+#include "installer_launcher.h"
+#include "progress_animation.h"
+#include "timer_dispatch.h"
+#include "installer_guard.h"
+#include "switch_sequencer.h"
 
 #include <memory>
 
-// The progress window as far as its timers go: the state it holds, the
-// dispatch of timer ticks to the animation and the switch, on a simulated
-// clock. A run ends when the quit message is posted, as the message loop does.
-class SimulatedSwitch {
+// The progress window as far as its timers go: the state it holds, and the
+// window's own schedule and dispatch of timer ticks (timer_dispatch.h) run on
+// a simulated clock. A run ends when the quit message is posted, as the
+// message loop does.
+class SimulatedSwitch : public TimerHost {
 public:
     explicit SimulatedSwitch(FakeTimerQueue::TieOrder order = FakeTimerQueue::TieOrder::LowerIdFirst);
 
@@ -72,8 +74,16 @@ public:
     // Simulated ms from the window's creation.
     long long Now() const { return timers.Now(); }
 
+    // TimerHost: the window's dispatch reaches the simulation through these.
+    SwitchNames Names() override;
+    SwitchState State() override;
+    ProgressAnimationState Animation() override;
+    InstallerCheckFact CheckFact() override;
+    long long NowMs() override { return timers.Now(); }
+    SwitchPorts& Ports() override { return platform; }
+    void RedrawBar() override { ++animationRedraws; }
+
 private:
-    SwitchState State();
     void AnswerCheck();
 
     // Timer ids that stand for answers of the check's worker: one posted

@@ -1,5 +1,5 @@
 #include "simulated_switch.h"
-#include "window/timer_ids.h"
+#include "timer_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +259,7 @@ TEST_F(SwitchRun, EditionBackWhileInstallingJumpsToTheEnd)
     EXPECT_FALSE(run.animating);
     EXPECT_TRUE(run.finished);
     EXPECT_FALSE(run.timers.Pending(TIMER_PROGRESS));
-    EXPECT_EQ(run.animationRedraws, 12);  // ticks at 50..600; none after the jump
+    EXPECT_EQ(run.animationRedraws, 13);  // ticks at 50..600 and the jump's own; none after it
     EXPECT_EQ(run.miniKillCount, 0);
     EXPECT_EQ(run.platform.QuitMs(), 1100);
     EXPECT_EQ(run.platform.TraceLines().back(), L"quit: edition running again");

@@ -1,7 +1,7 @@
 #include "support/child_process.h"
 #include "support/process_window.h"
 #include "support/test_paths.h"
-#include "framework/noncopyable.h"
+#include "noncopyable.h"
 
 #include <gtest/gtest.h>
 

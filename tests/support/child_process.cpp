@@ -1,8 +1,8 @@
 #include "child_process.h"
 
-#include "workflow/exe_name_match.h"
-#include "workflow/process_utils.h"
-#include "workflow/scoped_handle.h"
+#include "exe_name_match.h"
+#include "process_utils.h"
+#include "scoped_handle.h"
 
 #include <tlhelp32.h>
 

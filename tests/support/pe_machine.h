@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 #include <string>
 

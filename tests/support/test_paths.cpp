@@ -1,6 +1,6 @@
 #include "test_paths.h"
 
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 std::wstring WindowsPathFromUnix(const char* unixPath)
 {

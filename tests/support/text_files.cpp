@@ -1,6 +1,6 @@
 #include "text_files.h"
 
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 #include <shlobj.h>
 

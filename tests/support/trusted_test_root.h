@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/noncopyable.h"
+#include "noncopyable.h"
 
 // The installer check's test root, trusted for every program of the prefix
 // (the machine's "Root" store) while the object lives. Another program

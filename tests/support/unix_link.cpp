@@ -1,6 +1,6 @@
 #include "unix_link.h"
 
-#include "framework/win32_base.h"
+#include "win32_base.h"
 
 #include <cstring>
 #include <vector>

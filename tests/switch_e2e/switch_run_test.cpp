@@ -3,8 +3,8 @@
 // run, the settings file exists, a silent installer waits in a folder with a
 // space in its name. The evidence is what the stand-ins leave behind, their
 // exit codes and the program's trace from the debugger output.
-#include "workflow/exe_name_match.h"
-#include "workflow/process_utils.h"
+#include "exe_name_match.h"
+#include "process_utils.h"
 
 #include "support/child_process.h"
 #include "support/debug_output_monitor.h"

@@ -1,6 +1,6 @@
 // The real window's timer dispatch: each id reaches its step, other ids
 // change nothing, and the trace leaves the window with its elapsed time.
-#include "window/custom_window.h"
+#include "custom_window.h"
 
 #include "support/debug_output_monitor.h"
 

@@ -1,5 +1,5 @@
-#include "workflow/busy_file.h"
-#include "workflow/installer_check.h"
+#include "busy_file.h"
+#include "installer_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Where a program's signature lies and whether its table has the one shape
 // that signing tools write, on headers and tables built byte by byte.
-#include "workflow/certificate_table.h"
-#include "workflow/chain_status.h"
-#include "workflow/installer_check.h"
+#include "certificate_table.h"
+#include "chain_status.h"
+#include "installer_check.h"
 
 #include <gtest/gtest.h>
 #include <wincrypt.h>

@@ -1,4 +1,4 @@
-#include "framework/afxstr.h"
+#include "afxstr.h"
 
 #include <gtest/gtest.h>
 

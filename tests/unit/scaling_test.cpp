@@ -1,4 +1,4 @@
-#include "window/scaling.h"
+#include "scaling.h"
 
 #include <gtest/gtest.h>
 

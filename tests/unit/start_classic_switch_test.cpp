@@ -4,7 +4,7 @@
 // out is refused before anything starts.
 #include "../../docs/examples/start_classic_switch.h"
 
-#include "app/command_line.h"
+#include "command_line.h"
 
 #include <gtest/gtest.h>
 

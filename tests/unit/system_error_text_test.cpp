@@ -1,4 +1,4 @@
-#include "framework/system_error_text.h"
+#include "system_error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window/tick_period.h"
+#include "tick_period.h"
 
 #include <gtest/gtest.h>
 

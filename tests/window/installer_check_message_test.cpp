@@ -1,10 +1,10 @@
 // The window's side of the installer's check: the worker's answer arrives as
 // a posted message, the window takes it, and the prepare tick that waited for
 // it alone comes again at once.
-#include "window/window_messages.h"
+#include "window_messages.h"
 #include "window_fixture.h"
 
-#include "workflow/installer_check_thread.h"
+#include "installer_check_thread.h"
 
 #include <memory>
 

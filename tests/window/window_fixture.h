@@ -1,5 +1,5 @@
 #pragma once
-#include "window/custom_window.h"
+#include "custom_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "run_log_file.h"
 
-#include "../framework/system_error_text.h"
+#include "system_error_text.h"
 #include "run_log_text.h"
 #include "scoped_handle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "../framework/noncopyable.h"
-#include "../framework/win32_base.h"
+#include "noncopyable.h"
+#include "win32_base.h"
 
 // Owns one kernel handle and closes it on every path. Both of the platform's
 // "no handle" values (null and INVALID_HANDLE_VALUE) count as empty. Movable,

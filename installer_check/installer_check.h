@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/afxstr.h"
+#include "afxstr.h"
 
 // What the check of the installer's signature has found, as the switch sees
 // it. The check runs on a thread of its own; the switch only ever reads a
@@ -77,7 +77,3 @@ bool WorthANetworkPass(InstallerRefusal refusal, DWORD error);
 // The reason as the trace states it after `installer refused: "<path>" `.
 // errorText is the system's own text for result.error (unused without one).
 CString InstallerRefusalText(const InstallerCheckResult& result, const CString& errorText);
-
-// "error <code>: <text>": a Win32 error in decimal, an HRESULT (a code with
-// its top bit set) in hexadecimal, as Windows' own tools show each.
-CString ErrorCodeText(DWORD error, const CString& errorText);

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/win32_base.h"
+#include "win32_base.h"
 
 // The error that a certificate chain's status bits (CERT_TRUST_STATUS's
 // dwErrorStatus) stand for, as the HRESULT that Windows' own policy gives

@@ -1,6 +1,6 @@
 #include "installer_trust.h"
 
-#include "../framework/authenticode_api.h"
+#include "authenticode_api.h"
 #include "busy_file.h"
 #include "certificate_table.h"
 #include "chain_status.h"

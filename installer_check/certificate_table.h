@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/afxstr.h"
+#include "afxstr.h"
 
 // Where a Windows program file keeps its Authenticode signature (the
 // certificate table that its headers point to), and whether that table has

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/afxstr.h"
+#include "afxstr.h"
 #include "run_log.h"
 
 // The run's log on disk, in the folder ClassicSwitch of the user's temporary

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/afxstr.h"
+#include "afxstr.h"
 
 // The texts of the run's log, and the choice of which old logs go. Each run
 // writes one UTF-8 file, %TEMP%\ClassicSwitch\ClassicSwitch-<yyyyMMdd-HHmmss>-

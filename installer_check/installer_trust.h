@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/noncopyable.h"
+#include "noncopyable.h"
 #include "installer_check.h"
 
 // The installer's signature check itself, on the platform. It blocks for as

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/win32_base.h"
+#include "win32_base.h"
 
 // The Windows session a process runs in, when it could be found out.
 struct SessionLookup {

@@ -1,7 +1,7 @@
 #pragma once
-#include "../framework/afxstr.h"
+#include "afxstr.h"
 #include "scoped_handle.h"
-#include "switch_ports.h"
+#include "program_start.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "../framework/win32_base.h"
+#include "win32_base.h"
 
 // Another program holding a file open (an antivirus scanning a download that
 // has just landed, a copy still being written) makes its open fail for a

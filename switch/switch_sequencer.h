@@ -1,8 +1,9 @@
 #pragma once
-#include "../framework/afxstr.h"
+#include "afxstr.h"
 #include "installer_check.h"
 #include "installer_start.h"
 #include "switch_ports.h"
+#include "switch_schedule.h"
 
 // The switch, as a polling state machine on the window's timers: close the
 // mini edition and the gallery program (removing the product's settings
@@ -63,19 +64,10 @@ struct SwitchState {
     SwitchRun& run;
 };
 
-constexpr UINT kSwitchPeriodMs = 500;
-// The deadline, armed as the window is created.
-constexpr UINT kDeadlineMs = 180000;
-// How long an elevation prompt may hold the deadline: the prompt is the
-// user's decision, but a start that never answers must not keep the window
-// for ever.
-constexpr long long kPromptAllowanceMs = 600000;
 // Each edition holds the installer back while its count is at most this,
 // so for six passes.
 constexpr int kMaxPassesHoldingBack = 5;
 constexpr int kShowCommand = 64;
-// The window system's shortest timer: "at once", from a message handler.
-constexpr UINT kAtOnceMs = 10;
 
 // nowMs: the time of the tick, from the window's creation.
 void OnPrepareTick(const SwitchNames& names, SwitchState& state, const InstallerCheckFact& check, long long nowMs,

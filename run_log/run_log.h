@@ -1,6 +1,6 @@
 #pragma once
-#include "../framework/afxstr.h"
-#include "../framework/noncopyable.h"
+#include "afxstr.h"
+#include "noncopyable.h"
 
 #include <memory>
 

@@ -1,18 +1,10 @@
 #pragma once
-#include "../framework/afxstr.h"
-#include "../framework/win32_base.h"
+#include "afxstr.h"
+#include "win32_base.h"
+#include "program_start.h"
 
 struct InstallerStartRequest;
 struct StartedInstallerState;
-
-// What a program start answered, as ShellExecuteW gives it: a value above 32
-// when the program was started, else an error value (2: file not found);
-// error is then the system's error code for the failure (0 when it gave none).
-struct StartResult {
-    INT_PTR code = 0;
-    DWORD error = 0;
-    bool Started() const { return code > 32; }
-};
 
 // What a file removal answered: the system's error code, 0 when removed.
 struct RemoveResult {

@@ -4,15 +4,6 @@
 
 namespace {
 
-CString HexCode(DWORD code)
-{
-    wchar_t text[11] = L"0x";
-    for (int i = 0; i < 8; ++i)
-        text[2 + i] = L"0123456789ABCDEF"[(code >> (28 - 4 * i)) & 0xF];
-    text[10] = L'\0';
-    return CString(text);
-}
-
 CString Quoted(const CString& text)
 {
     return CString(L"\"") + text + L"\"";
@@ -47,15 +38,6 @@ CString ReasonText(const InstallerCheckResult& result, const CString& errorText)
 }
 
 }  // namespace
-
-CString ErrorCodeText(DWORD error, const CString& errorText)
-{
-    CString text(L"error ");
-    text += (error & 0x80000000u) ? HexCode(error) : DecimalString(error);
-    text += L": ";
-    text += errorText;
-    return text;
-}
 
 bool WorthANetworkPass(InstallerRefusal refusal, DWORD error)
 {

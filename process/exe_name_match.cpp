@@ -1,11 +1,6 @@
 #include "exe_name_match.h"
 
-namespace {
-wchar_t AsciiLower(wchar_t ch)
-{
-    return (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch - L'A' + L'a') : ch;
-}
-}  // namespace
+#include "afxstr.h"
 
 std::wstring AsciiLowerCase(const wchar_t* text)
 {

@@ -1,6 +1,6 @@
 #include "switch_sequencer.h"
 
-#include "switch_timer_ids.h"
+#include "switch_schedule.h"
 
 #include <string>
 
@@ -57,10 +57,8 @@ const wchar_t* ReasonText(QuitReason reason)
 // Appends " error <code>: <the system's text>", for a call that failed.
 void AppendError(CString& line, DWORD error, SwitchPorts& ports)
 {
-    line += L" error ";
-    line += DecimalString(error);
-    line += L": ";
-    line += ports.ErrorText(error);
+    line += L' ';
+    line += ErrorCodeText(error, ports.ErrorText(error));
 }
 
 // Appends " result <n>" as ShellExecuteW answered (never negative in
@@ -204,8 +202,8 @@ bool CheckAllowsStart(const CString& path, const InstallerCheckFact& check, Swit
             RefuseInstaller(path, RefusalFor(InstallerRefusal::ChangedAfterCheck), state, ports);
             return false;
         }
-        verdict = NamedLine(L"installer verified: ", path) + L" signed by \"" + result.publisher + L"\"" +
-                  PassText(result);
+        verdict =
+            NamedLine(L"installer verified: ", path) + L" signed by \"" + result.publisher + L"\"" + PassText(result);
         return true;
     case InstallerCheckStatus::Refused:
         break;
@@ -385,7 +383,7 @@ void OnInstallerStartAnswered(const SwitchNames& names, SwitchState& state, cons
     const long long pendingMs = nowMs > state.run.startRequestedMs ? nowMs - state.run.startRequestedMs : 0;
     const long long overMs = pendingMs > kPromptAllowanceMs ? pendingMs - kPromptAllowanceMs : 0;
     const long long leftMs = state.run.deadlineLeftMs > overMs ? state.run.deadlineLeftMs - overMs : 0;
-    ports.ArmTimer(TIMER_QUIT, static_cast<UINT>(leftMs > kAtOnceMs ? leftMs : kAtOnceMs));
+    ports.ArmTimer(TIMER_QUIT, static_cast<UINT>(leftMs > kShortestTimerMs ? leftMs : kShortestTimerMs));
     // Held until the start has returned: the file started is the file checked.
     ports.ReleaseCheckedInstaller();
     const CString path = InstallerPath(names.tempDir, names.appName);
@@ -413,7 +411,7 @@ void OnInstallerStartAnswered(const SwitchNames& names, SwitchState& state, cons
 void OnInstallerCheckAnswered(const SwitchState& state, SwitchPorts& ports)
 {
     if (state.run.waitingForCheck && !state.installerLaunched)
-        ports.ArmTimer(TIMER_PREPARE, kAtOnceMs);
+        ports.ArmTimer(TIMER_PREPARE, kShortestTimerMs);
 }
 
 void OnQuitTick(const SwitchNames& names, SwitchState& state, SwitchPorts& ports)
