@@ -4,12 +4,13 @@
 #   - the 64-bit suite under wine64, against the 64-bit program;
 #   - the 32-bit suite under the 32-bit Wine loader, against the shipped
 #     build/i686/ClassicSwitch.exe (WoW64, as on users' 64-bit Windows),
-# on virtual 1920x1080 displays, beside the code checks (format, clang-tidy,
-# the clang builds). Arguments go to both ctest runs.
+# on virtual 1920x1080 displays, after the code checks (format, clang-tidy,
+# the clang builds). Arguments go to ctest.
 #
-# The two suites run at the same time, each in CS_TEST_LANES (2) lanes: a
-# lane is a Wine prefix made by wine64, a wineserver and a virtual display of
-# its own, and runs one test at a time (tools/wine-env.sh, cs_lanes_start).
+# The two suites run at the same time, in one ctest run with CS_TEST_LANES
+# (2) lanes per suite: a lane is a Wine prefix made by wine64, a wineserver
+# and a virtual display of its own, and runs one test at a time
+# (tools/wine-env.sh, cs_lanes_start).
 # Tests in different lanes share no process, Documents folder, trusted root,
 # debugger output or screen; they share only the built files, which they read.
 set -euo pipefail
@@ -45,52 +46,40 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-# Format, clang-tidy and the clang builds (each also runs alone), beside the
-# suites: the suites mostly wait on Wine and on the programs they start.
+# Format, clang-tidy and the clang builds (each also runs alone), while the
+# lanes are made; not beside the suites, whose end-to-end tests need the
+# processor they would take.
 CS_STEP="running the code checks"
-echo "== code checks (format, clang-tidy, clang builds) beside the suites; their output follows the suites'"
 tools/check-code.sh >"$checks_log" 2>&1 &
 checks=$!
 
+suites=("$PWD/build/x86_64")
+[ -z "$run32" ] || suites+=("$PWD/build/i686-tests")
 CS_STEP="making the test lanes"
-lane_count=$lanes
-[ -z "$run32" ] || lane_count=$((2 * lanes))
-cs_lanes_start "$lanes_dir" "$lane_count"
-echo "== $lanes lanes per suite ready: $((SECONDS - built)) s"
-
-# run_suite <tag> <preset> <first lane>: the suite in its lanes, its lines tagged.
-run_suite() {
-  local tag=$1 preset=$2 first=$3 from=$SECONDS spec="$lanes_dir/$2.json" code=0
-  cs_lanes_spec "$first" "$lanes" >"$spec"
-  CS_TEST_LANES_DIR=$lanes_dir ctest --preset "$preset" -j "$lanes" --resource-spec-file "$spec" "${ctest_args[@]}" 2>&1 |
-    sed -u "s/^/[$tag] /" || code=$?
-  echo "[$tag] suite: $((SECONDS - from)) s, exit status $code"
-  return "$code"
-}
-ctest_args=("$@")
-
-CS_STEP="running the suites"
-tests_began=$SECONDS
-echo "== 64-bit suite [x86_64]: build/x86_64/ClassicSwitch.exe under $CS_WINE64"
-run_suite x86_64 x86_64 0 &
-suite64=$!
-suite32=
-if [ -n "$run32" ]; then
-  echo "== 32-bit suite [i686]: the shipped build/i686/ClassicSwitch.exe under $CS_WINE32"
-  run_suite i686 i686-tests "$lanes" &
-  suite32=$!
-else
-  echo "SKIPPED, NOT PASSED: the 32-bit suite (the shipped program) did not run: $CS_NO_32BIT_REASON"
-fi
-wait "$suite64" || status=1
-[ -z "$suite32" ] || wait "$suite32" || status=1
-echo "== suites: $((SECONDS - tests_began)) s"
+cs_lanes_start "$lanes_dir" $((lanes * ${#suites[@]}))
+echo "== $((lanes * ${#suites[@]})) test lanes ready: $((SECONDS - built)) s"
 
 CS_STEP="waiting for the code checks"
 wait "$checks" || status=1
 checks=
-echo "== code checks (build/check-code.log):"
+echo "== code checks (format, clang-tidy, clang builds): $((SECONDS - built)) s after the builds"
 cat "$checks_log"
+
+# Both suites in one ctest run, so that one count of tests at a time and the
+# locks hold across them: a lane per test, $lanes lanes per suite.
+CS_STEP="running the suites"
+tests_began=$SECONDS
+echo "== 64-bit suite (<group>-x86_64): build/x86_64/ClassicSwitch.exe under $CS_WINE64"
+if [ -n "$run32" ]; then
+  echo "== 32-bit suite (<group>-i686): the shipped build/i686/ClassicSwitch.exe under $CS_WINE32"
+else
+  echo "SKIPPED, NOT PASSED: the 32-bit suite (the shipped program) did not run: $CS_NO_32BIT_REASON"
+fi
+printf 'subdirs("%s")\n' "${suites[@]}" >"$lanes_dir/CTestTestfile.cmake"
+cs_lanes_spec 0 $((lanes * ${#suites[@]})) >"$lanes_dir/lanes.json"
+CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lanes * ${#suites[@]})) \
+  --resource-spec-file "$lanes_dir/lanes.json" "$@" || status=1
+echo "== suites: $((SECONDS - tests_began)) s"
 echo "== the test command took $((SECONDS - began)) s after installing (builds $((built - began)) s)$(
   ((status)) && echo ', FAILED' || echo ', passed')"
 exit $status
