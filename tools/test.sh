@@ -47,8 +47,8 @@ trap cleanup EXIT
 
 status=0
 # Format, clang-tidy and the clang builds (each also runs alone), while the
-# lanes are made; not beside the suites, whose end-to-end tests need the
-# processor they would take.
+# lanes are made and the release tests run; not beside the suites, whose
+# end-to-end tests need the processor they would take.
 CS_STEP="running the code checks"
 tools/check-code.sh >"$checks_log" 2>&1 &
 checks=$!
@@ -59,6 +59,21 @@ CS_STEP="making the test lanes"
 cs_lanes_start "$lanes_dir" $((lanes * ${#suites[@]}))
 echo "== $((lanes * ${#suites[@]})) test lanes ready: $((SECONDS - built)) s"
 
+printf 'subdirs("%s")\n' "${suites[@]}" >"$lanes_dir/CTestTestfile.cmake"
+cs_lanes_spec 0 $((lanes * ${#suites[@]})) >"$lanes_dir/lanes.json"
+run_tests() {
+  CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lanes * ${#suites[@]})) \
+    --resource-spec-file "$lanes_dir/lanes.json" "$@"
+}
+
+# The release tests (two builds of the shipped program, the release command's
+# failures, the installer check's script) beside the code checks: they too
+# want the processor, and none of them is timed.
+CS_STEP="running the release tests"
+tests_began=$SECONDS
+echo "== release tests, beside the code checks"
+run_tests -L '^release$' "$@" || status=1
+
 CS_STEP="waiting for the code checks"
 wait "$checks" || status=1
 checks=
@@ -68,18 +83,15 @@ cat "$checks_log"
 # Both suites in one ctest run, so that one count of tests at a time and the
 # locks hold across them: a lane per test, $lanes lanes per suite.
 CS_STEP="running the suites"
-tests_began=$SECONDS
+suites_began=$SECONDS
 echo "== 64-bit suite (<group>-x86_64): build/x86_64/ClassicSwitch.exe under $CS_WINE64"
 if [ -n "$run32" ]; then
   echo "== 32-bit suite (<group>-i686): the shipped build/i686/ClassicSwitch.exe under $CS_WINE32"
 else
   echo "SKIPPED, NOT PASSED: the 32-bit suite (the shipped program) did not run: $CS_NO_32BIT_REASON"
 fi
-printf 'subdirs("%s")\n' "${suites[@]}" >"$lanes_dir/CTestTestfile.cmake"
-cs_lanes_spec 0 $((lanes * ${#suites[@]})) >"$lanes_dir/lanes.json"
-CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lanes * ${#suites[@]})) \
-  --resource-spec-file "$lanes_dir/lanes.json" "$@" || status=1
-echo "== suites: $((SECONDS - tests_began)) s"
+run_tests -LE '^release$' "$@" || status=1
+echo "== suites: $((SECONDS - suites_began)) s; the tests with the release tests: $((SECONDS - tests_began)) s"
 echo "== the test command took $((SECONDS - began)) s after installing (builds $((built - began)) s)$(
   ((status)) && echo ', FAILED' || echo ', passed')"
 exit $status
