@@ -18,11 +18,14 @@
 #   bench.log    the benchmark programs' own log (per-pair lines, paint steps)
 # Repetitions can be changed through the environment:
 #   CS_BENCH_STARTUP_PAIRS (21), CS_BENCH_COLD_PAIRS (12), CS_BENCH_TICK_PAIRS (21),
-#   CS_BENCH_PAINT_PAIRS (301), CS_BENCH_SWITCH_RUNS (5), CS_BENCH_GAP_PAIRS (10),
-#   CS_BENCH_CHECK_PAIRS (11), CS_BENCH_IDLE_PAIRS (4), CS_BENCH_IDLE_SECONDS (15),
+#   CS_BENCH_PAINT_PAIRS (301), CS_BENCH_SWITCH_RUNS (10), CS_BENCH_GAP_PAIRS (10),
+#   CS_BENCH_CHECK_PAIRS (11), CS_BENCH_IDLE_PAIRS (10), CS_BENCH_IDLE_SECONDS (10),
 #   CS_BENCH_MSAA_PAIRS (31), CS_BENCH_MSAA_FIRST_PAIRS (11)
+# Every row with a baseline needs at least 10 pairs (or runs) for a verdict
+# (bench_table.py, MIN_PAIRS): fewer are little more than their extremes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/script-common.sh
 
 check=
 for argument in "$@"; do
@@ -33,18 +36,18 @@ for argument in "$@"; do
 done
 
 began=$SECONDS
+CS_STEP="installing what is missing"
 tools/install-deps.sh
 . tools/wine-env.sh
 
 # The shipped program, then the benchmark programs of the same architecture.
-cmake --preset i686 >/dev/null
-cmake --build --preset i686
+CS_STEP="building"
+cs_build i686
 if cs_runs_32bit; then
   arch=i686
   preset=i686-tests
   wine=$CS_WINE32
   program="$PWD/build/i686/ClassicSwitch.exe"
-  cmake --preset "$preset" >/dev/null
   measured="the shipped 32-bit build/i686/ClassicSwitch.exe under $wine, in a prefix made by wine64 (WoW64); benchmark programs 32-bit"
 else
   # Loud, in the output and in the table: these figures are not the shipped
@@ -53,12 +56,12 @@ else
   preset=x86_64
   wine=$CS_WINE64
   program="$PWD/build/x86_64/ClassicSwitch.exe"
-  cmake --preset "$preset" -DCLASSICSWITCH_BENCH=ON >/dev/null
+  CS_CONFIGURE_ARGS=-DCLASSICSWITCH_BENCH=ON
   measured="THE 64-BIT BUILD build/x86_64/ClassicSwitch.exe, NOT THE SHIPPED 32-BIT PROGRAM ($CS_NO_32BIT_REASON)"
   echo "WARNING: this machine cannot run the shipped 32-bit program: $CS_NO_32BIT_REASON" >&2
   echo "WARNING: measuring the 64-bit build instead; these figures are not the shipped program's." >&2
 fi
-cmake --build --preset "$preset" --target benchmarks
+cs_build "$preset" benchmarks
 build="$PWD/build/$preset"
 
 out="$build/bench"
@@ -69,7 +72,9 @@ samples="$out/samples.tsv"
 : >"$log"
 : >"$samples"
 
+CS_STEP="starting Wine"
 cs_env_start "$out/env"
+CS_STEP="measuring"
 
 # The installer check. A signed program (the measured one, signed by the
 # tests' publisher A) and an installer of 200 MB signed by A as well: the
@@ -185,7 +190,7 @@ run_step "Ticks" "$wine" "$bin/tick_bench.exe" "${CS_BENCH_TICK_PAIRS:-21}"
 run_step "Paint" "$wine" "$bin/paint_bench.exe" "${CS_BENCH_PAINT_PAIRS:-301}"
 # Where a paint's time goes, step by step: for the log only.
 "$wine" "$bin/paint_profile.exe" 201 2>>"$log" >/dev/null || echo "paint profile failed (see $log)" >&2
-run_step "Milestones" "$wine" "$bin/switch_milestones.exe" "${CS_BENCH_SWITCH_RUNS:-5}"
+run_step "Milestones" "$wine" "$bin/switch_milestones.exe" "${CS_BENCH_SWITCH_RUNS:-10}"
 # A screen reader's read, the only step in which anything reads the window:
 # every row above runs with no reader.
 run_step "Screen reader" "$wine" "$bin/msaa_read_bench.exe" "${CS_BENCH_MSAA_PAIRS:-31}" \
@@ -212,7 +217,7 @@ finish_installer_check
 # and of the prefix's wineserver over the window, scaled to a minute, and the
 # process's peak resident size.
 idle_step() {
-  local pairs=${CS_BENCH_IDLE_PAIRS:-4} idle_seconds=${CS_BENCH_IDLE_SECONDS:-15}
+  local pairs=${CS_BENCH_IDLE_PAIRS:-10} idle_seconds=${CS_BENCH_IDLE_SECONDS:-10}
   local work="$out/idle" wineserver pair program_result baseline_result
   rm -rf "$work"
   mkdir -p "$work/setup"

@@ -9,6 +9,7 @@
 # Every check named runs, even after one fails; the exit code is 1 when any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/script-common.sh
 
 need()
 {
@@ -74,8 +75,9 @@ check_tidy()
 {
     need clang-tidy || return 1
     TIDY_BUILD=build/i686
-    # Configuring again is cheap and brings in source files added since.
-    cmake --preset i686 >/dev/null || return 1
+    # Configuring again is cheap and brings in source files added since (one
+    # configure at a time in the folder: the test command may be building it).
+    mkdir -p build && (flock 9 && cmake --preset i686 >/dev/null) 9>build/.i686.lock || return 1
     # clang takes the target from the GCC cross compiler, but does not find
     # that compiler's C++ library by itself: its include folders are passed.
     local cxx triple dir
@@ -108,8 +110,7 @@ check_clang()
     need clang++ || return 1
     local arch
     for arch in i686 x86_64; do
-        cmake --preset "clang-$arch" >/dev/null
-        if ! cmake --build --preset "clang-$arch" --target ClassicSwitch; then
+        if ! cs_build "clang-$arch" ClassicSwitch; then
             echo "clang: FAILED: ClassicSwitch.exe does not build with clang for $arch (errors above)" >&2
             return 1
         fi

@@ -16,31 +16,44 @@
 # path and content), saves screenshots of its window in build/demo/screenshots,
 # and exits 0 only when the classic edition runs from the installation folder
 # and ClassicSwitch ended with exit code 0.
+#
+# Demonstrations started together each take a prefix of their own: the first
+# free of build/demo, build/demo-2, ... (one switch per installation folder
+# would otherwise end the second at once, and each clears the other's scene).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/script-common.sh
 
+CS_STEP="installing what is missing"
 tools/install-deps.sh
 . tools/wine-env.sh
+CS_STEP="building"
 if cs_runs_32bit; then
-  cmake --preset i686 >/dev/null
-  cmake --build --preset i686
-  cmake --preset i686-tests >/dev/null
-  cmake --build --preset i686-tests --target gui_idle korvane_setup
+  cs_build i686
+  cs_build i686-tests gui_idle korvane_setup
   program=build/i686/ClassicSwitch.exe
   programs=build/i686-tests/test-programs
   loader=$CS_WINE32
 else
   echo "NOTE: this machine cannot run the shipped 32-bit program ($CS_NO_32BIT_REASON);" \
     "the demonstration runs its 64-bit twin instead." >&2
-  cmake --preset x86_64 >/dev/null
-  cmake --build --preset x86_64 --target ClassicSwitch gui_idle korvane_setup
+  cs_build x86_64 ClassicSwitch gui_idle korvane_setup
   program=build/x86_64/ClassicSwitch.exe
   programs=build/x86_64/test-programs
   loader=$CS_WINE64
 fi
 
 [ -n "${DISPLAY:-}" ] && export CS_USE_DISPLAY=1
+CS_STEP="choosing a prefix"
 state="$PWD/build/demo"
+for n in $(seq 2 9) ''; do
+  exec {demo_lock}>"$state.lock"
+  flock -n "$demo_lock" && break
+  exec {demo_lock}>&-
+  [ -n "$n" ] || { echo "every demonstration prefix (build/demo...) is in use" >&2; exit 1; }
+  state="$PWD/build/demo-$n"
+done
+CS_STEP="starting Wine in $state"
 cs_env_start "$state"
 
 editions=()
@@ -65,6 +78,7 @@ trace_log="$state/trace.log"
 
 # A fresh scene: the installer, the two editions' stand-ins, no earlier
 # installation, and the settings file where the program looks for it.
+CS_STEP="setting the scene"
 demo_unix=$(unix_path "$demo_dir")
 install_unix=$(unix_path "$install_dir")
 rm -rf "$demo_unix" "$install_unix" "$shots"
@@ -73,8 +87,10 @@ cp "$programs/korvane_setup.exe" "$demo_unix/Downloads/$app_name"
 cp "$programs/gui_idle.exe" "$demo_unix/Editions/$mini_name"
 cp "$programs/gui_idle.exe" "$demo_unix/Editions/$gallery_name"
 
+# A new prefix may not have written this key yet: reg query then fails, and
+# under pipefail its failure must not end the script (it once did, silently).
 documents=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Personal |
-  sed -n 's/^ *Personal *REG_SZ *//p')
+  sed -n 's/^ *Personal *REG_SZ *//p' || true)
 [ -n "$documents" ] || documents="$(wine cmd /c echo %USERPROFILE%)\\Documents"
 settings="$documents\\Ovrillo\\TempFile_S.ini"
 settings_unix=$(unix_path "$settings")
@@ -92,7 +108,7 @@ done
 sleep 1
 
 # The window is 420 by 114 pixels, centred on the screen.
-screen=$(xdpyinfo -display "$DISPLAY" 2>/dev/null | awk '/dimensions:/ { print $2 }')
+screen=$(xdpyinfo -display "$DISPLAY" 2>/dev/null | awk '/dimensions:/ { print $2 }' || true)
 screen_w=${screen%x*}
 screen_h=${screen#*x}
 crop="$((420 + 48))x$((114 + 48))+$(((${screen_w:-1920} - 420) / 2 - 24))+$(((${screen_h:-1080} - 114) / 2 - 24))"
@@ -111,6 +127,7 @@ take_shots() {
 temp_dir=$(wine cmd /c echo %TEMP%)
 log_dir_unix=$(unix_path "$temp_dir\\ClassicSwitch")
 
+CS_STEP="switching"
 echo "Switching with $program: $app_name installs into $install_dir"
 started=$(date +%s%N)
 touch "$state/switch-started"
@@ -130,6 +147,7 @@ fi
 switcher_code=0
 wait "$switcher" || switcher_code=$?
 wall_ms=$((($(date +%s%N) - started) / 1000000))
+CS_STEP="reporting"
 wait "$shooter" 2>/dev/null || true
 
 # Trace lines as Wine logs them: OutputDebugStringA "ClassicSwitch +<ms> ms: <event>\n",
@@ -193,7 +211,8 @@ for pid in $(pgrep -f 'Korvane\.exe' || true); do
   fi
 done
 echo "classic edition: started as ${classic_path:-nothing}; running: $classic_running"
-ls -v "$shots"/*.png 2>/dev/null | sed 's/^/screenshot: /'
+# No screenshot is no reason to fail (nor to end here without a word).
+ls -v "$shots"/*.png 2>/dev/null | sed 's/^/screenshot: /' || echo "screenshots: none taken"
 
 if [ "$switcher_code" -eq 0 ] && [ "$classic_running" = yes ] &&
   [ "${classic_path,,}" = "${install_dir,,}\\korvane.exe" ]; then

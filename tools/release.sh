@@ -16,6 +16,8 @@ umask 022
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 me="release.sh"
+# A failure that no "die" below names still says where it happened.
+. "$repo/tools/script-common.sh"
 
 usage() {
     cat <<'EOF'

@@ -3,38 +3,95 @@
 # program, the 64-bit program and both test suites, and runs
 #   - the 64-bit suite under wine64, against the 64-bit program;
 #   - the 32-bit suite under the 32-bit Wine loader, against the shipped
-#     build/i686/ClassicSwitch.exe, in the same prefix (WoW64, as on users'
-#     64-bit Windows),
-# on a virtual 1920x1080 display, after the code checks (format, clang-tidy,
-# the clang builds). Arguments go to both ctest runs.
+#     build/i686/ClassicSwitch.exe (WoW64, as on users' 64-bit Windows),
+# on virtual 1920x1080 displays, after the code checks (format, clang-tidy,
+# the clang builds). Arguments go to ctest.
+#
+# The two suites run at the same time, in one ctest run with CS_TEST_LANES
+# (2) lanes per suite: a lane is a Wine prefix made by wine64, a wineserver
+# and a virtual display of its own, and runs one test at a time
+# (tools/wine-env.sh, cs_lanes_start).
+# Tests in different lanes share no process, Documents folder, trusted root,
+# debugger output or screen; they share only the built files, which they read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/script-common.sh
 
+CS_STEP="installing what is missing"
 tools/install-deps.sh
 . tools/wine-env.sh
 
+began=$SECONDS
 for preset in i686 x86_64; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  CS_STEP="building preset $preset"
+  cs_build "$preset"
 done
-if cs_runs_32bit; then
-  cmake --preset i686-tests >/dev/null
-  cmake --build --preset i686-tests
+run32=yes
+cs_runs_32bit || run32=
+if [ -n "$run32" ]; then
+  CS_STEP="building preset i686-tests"
+  cs_build i686-tests
 fi
+built=$SECONDS
+echo "== builds: $((built - began)) s"
+
+lanes_dir="$PWD/build/test-lanes"
+lanes=${CS_TEST_LANES:-2}
+checks_log="$PWD/build/check-code.log"
+checks=
+cleanup() {
+  [ -z "$checks" ] || kill "$checks" 2>/dev/null || true
+  cs_lanes_stop "$lanes_dir"
+}
+trap cleanup EXIT
 
 status=0
-# Format, clang-tidy and the clang builds; each also runs alone.
-tools/check-code.sh || status=1
+# Format, clang-tidy and the clang builds (each also runs alone), while the
+# lanes are made and the release tests run; not beside the suites, whose
+# end-to-end tests need the processor they would take.
+CS_STEP="running the code checks"
+tools/check-code.sh >"$checks_log" 2>&1 &
+checks=$!
 
-cs_env_start "$PWD/build/x86_64/test-env"
-trap cs_env_stop EXIT
+suites=("$PWD/build/x86_64")
+[ -z "$run32" ] || suites+=("$PWD/build/i686-tests")
+CS_STEP="making the test lanes"
+cs_lanes_start "$lanes_dir" $((lanes * ${#suites[@]}))
+echo "== $((lanes * ${#suites[@]})) test lanes ready: $((SECONDS - built)) s"
 
-echo "== 64-bit suite: build/x86_64/ClassicSwitch.exe under $CS_WINE64"
-ctest --preset x86_64 "$@" || status=1
-if cs_runs_32bit; then
-  echo "== 32-bit suite: the shipped build/i686/ClassicSwitch.exe under $CS_WINE32"
-  ctest --preset i686-tests "$@" || status=1
+printf 'subdirs("%s")\n' "${suites[@]}" >"$lanes_dir/CTestTestfile.cmake"
+cs_lanes_spec 0 $((lanes * ${#suites[@]})) >"$lanes_dir/lanes.json"
+run_tests() {
+  CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lanes * ${#suites[@]})) \
+    --resource-spec-file "$lanes_dir/lanes.json" "$@"
+}
+
+# The release tests (two builds of the shipped program, the release command's
+# failures, the installer check's script) beside the code checks: they too
+# want the processor, and none of them is timed.
+CS_STEP="running the release tests"
+tests_began=$SECONDS
+echo "== release tests, beside the code checks"
+run_tests -L '^release$' "$@" || status=1
+
+CS_STEP="waiting for the code checks"
+wait "$checks" || status=1
+checks=
+echo "== code checks (format, clang-tidy, clang builds): $((SECONDS - built)) s after the builds"
+cat "$checks_log"
+
+# Both suites in one ctest run, so that one count of tests at a time and the
+# locks hold across them: a lane per test, $lanes lanes per suite.
+CS_STEP="running the suites"
+suites_began=$SECONDS
+echo "== 64-bit suite (<group>-x86_64): build/x86_64/ClassicSwitch.exe under $CS_WINE64"
+if [ -n "$run32" ]; then
+  echo "== 32-bit suite (<group>-i686): the shipped build/i686/ClassicSwitch.exe under $CS_WINE32"
 else
   echo "SKIPPED, NOT PASSED: the 32-bit suite (the shipped program) did not run: $CS_NO_32BIT_REASON"
 fi
+run_tests -LE '^release$' "$@" || status=1
+echo "== suites: $((SECONDS - suites_began)) s; the tests with the release tests: $((SECONDS - tests_began)) s"
+echo "== the test command took $((SECONDS - began)) s after installing (builds $((built - began)) s)$(
+  ((status)) && echo ', FAILED' || echo ', passed')"
 exit $status

@@ -18,8 +18,14 @@ cost that the platform shares). The verdict:
     yes           the whole spread lies within the target
     no            the whole spread lies beyond it
     within noise  the spread straddles it
+    too few pairs a row judged through pairs has fewer than MIN_PAIRS: its
+                  10th and 90th percentiles are then little more than its
+                  extremes, and a few pairs that a passing load pushed the
+                  same way put the whole spread beyond a target (four
+                  pairs of the idle rows once did: 1.09 to 1.31, where
+                  eight pairs right after gave 0.97)
 With --check the exit status is 1 when a row is "no", when a row has no
-sample, or when a step failed; noise alone never fails it.
+sample or too few pairs, or when a step failed; noise alone never fails it.
 The Markdown table goes to the standard output, the check's findings to the
 standard error.
 """
@@ -34,6 +40,12 @@ YES = "yes"
 NO = "no"
 WITHIN_NOISE = "within noise"
 NOT_MEASURED = "not measured"
+TOO_FEW_PAIRS = "too few pairs"
+
+# Fewest pairs (or runs against a course) for a verdict on a row with a
+# baseline; tools/bench.sh gives every such row at least this many.
+MIN_PAIRS = 10
+PAIRED_CHECKS = ("ratio", "deviation", "extra")
 
 HEADER = (
     "| Measure | ClassicSwitch | Baseline | Ratio | Spread (p10 to p90) | Pairs or runs | Target | Met |\n"
@@ -153,7 +165,12 @@ def summarise(row):
         spread_text = "%s to %s%s" % (fixed % low, fixed % high, unit)
         if row.check in ("deviation", "extra"):
             spread_text = row.check + " " + spread_text
-    met = verdict(low, high, row.limit) if row.check != "-" else "-"
+    if row.check == "-":
+        met = "-"
+    elif row.check in PAIRED_CHECKS and len(values) < MIN_PAIRS:
+        met = TOO_FEW_PAIRS
+    else:
+        met = verdict(low, high, row.limit)
     cells = [row.measure, program_text, baseline_text, ratio_text, spread_text, str(len(row.samples)),
              target_text(row), met]
     return cells, met
@@ -181,7 +198,7 @@ def table(rows):
 
 def check_problems(rows, failures):
     """What makes the check fail: rows whose whole spread lies beyond their
-    target, rows without a sample, and failed steps."""
+    target, rows without a sample or with too few pairs, and failed steps."""
     problems = ["step failed: " + failure for failure in failures]
     for row in rows:
         cells, met = summarise(row)
@@ -189,6 +206,8 @@ def check_problems(rows, failures):
             problems.append("%s: spread %s lies wholly beyond the target (%s)" % (row.measure, cells[4], cells[6]))
         elif met == NOT_MEASURED:
             problems.append("%s: not measured" % row.measure)
+        elif met == TOO_FEW_PAIRS:
+            problems.append("%s: %s pairs, too few to judge (the check needs %d)" % (row.measure, cells[5], MIN_PAIRS))
     return problems
 
 

@@ -122,7 +122,7 @@ InstallerScene::Run InstallerScene::RunSwitch(const std::wstring& arguments, con
         whileRunning(program, monitor);
     run.ended = program.Wait(60000, &run.exitCode);
     run.wallMs = ::GetTickCount64() - started;
-    ::Sleep(100);  // the last line may still be on its way to the monitor
+    EXPECT_TRUE(monitor.Flush(10000)) << "the trace's last lines did not reach the monitor";
     run.trace = SwitchTrace(monitor.Messages(), program.Id());
     return run;
 }

@@ -80,6 +80,26 @@ class RowTest(unittest.TestCase):
         _, met = summary(lines)[0]["r"]
         self.assertEqual(met, "no")
 
+    def test_a_few_pairs_that_a_load_pushed_one_way_get_no_verdict(self):
+        # Four idle pairs of an unchanged program, all pushed up by a passing
+        # load (ratios 1.05 to 1.31): beyond the target as a spread of four,
+        # but four pairs cannot tell that from noise. From ten pairs on, the
+        # rule judges: ten of the same are a real "no", ten of noise are not.
+        pushed = [(105.0, 100.0), (131.0, 100.0), (120.0, 100.0), (126.0, 100.0)]
+        noisy = [(100.0 * (0.85 + 0.3 * i / 9), 100.0) for i in range(10)]
+        every_check = [("ratio", "1.05"), ("deviation", "10"), ("extra", "10")]
+        for name, pairs, checks, expected in [
+            ("four pushed pairs", pushed, every_check, "too few pairs"),
+            ("nine pairs beyond", [(120.0, 100.0)] * 9, every_check, "too few pairs"),
+            ("ten pairs beyond", [(120.0, 100.0)] * 10, every_check, "no"),
+            ("ten noisy pairs", noisy, [("ratio", "1.05")], "within noise"),
+        ]:
+            for check, limit in checks:
+                with self.subTest(name, check=check):
+                    lines = [row_line("r", check=check, limit=limit)] + sample_lines("r", pairs)
+                    _, met = summary(lines)[0]["r"]
+                    self.assertEqual(met, expected)
+
     def test_value_rows_judge_the_program_alone(self):
         pairs = [(900.0, 450.0), (950.0, 500.0), (990.0, 480.0)]  # ratios near 2, values under 1000
         lines = [row_line("v", check="value", limit="1000")] + sample_lines("v", pairs)
@@ -89,8 +109,8 @@ class RowTest(unittest.TestCase):
         self.assertIn("us", cells[4])
 
     def test_deviation_rows_judge_the_distance_from_the_nominal_course(self):
-        # Early and late count alike: distances 5, 10, 40, 35, 20.
-        pairs = [(105, 100), (90, 100), (140, 100), (65, 100), (120, 100)]
+        # Early and late count alike: distances 5, 10, 40, 35, 20, twice.
+        pairs = [(105, 100), (90, 100), (140, 100), (65, 100), (120, 100)] * 2
         lines = [row_line("d", check="deviation", limit="30", unit="ms", note="100 (nominal)")]
         cells, met = summary(lines + sample_lines("d", pairs))[0]["d"]
         self.assertEqual(cells[1], "105 (deviation 20)")
@@ -100,13 +120,13 @@ class RowTest(unittest.TestCase):
 
     def test_extra_rows_judge_the_program_beyond_its_paired_baseline(self):
         # The platform's share moves four-fold between pairs; the program's
-        # own part stays 150 to 190 us.
-        pairs = [(1190.0, 1040.0), (330.0, 150.0), (1200.0, 1020.0), (340.0, 170.0), (310.0, 140.0)]
+        # own part stays 150 to 180 us.
+        pairs = [(1190.0, 1040.0), (330.0, 150.0), (1200.0, 1020.0), (340.0, 170.0), (310.0, 140.0)] * 2
         lines = [row_line("e", check="extra", limit="250")] + sample_lines("e", pairs)
         cells, met = summary(lines)[0]["e"]
         self.assertEqual(met, "yes")
         self.assertEqual(cells[1], "340 (own part 170)")
-        self.assertEqual(cells[4], "extra 158 to 180 us")
+        self.assertEqual(cells[4], "extra 150 to 180 us")
         self.assertEqual(cells[6], "extra <= 250 us")
         slower = [(p + 200.0, b) for p, b in pairs]
         _, met = summary([row_line("e", check="extra", limit="250")] + sample_lines("e", slower))[0]["e"]
@@ -130,8 +150,10 @@ class CheckTest(unittest.TestCase):
         self.assertEqual(self.problems(lines), [])
 
     def test_what_fails_it(self):
-        slower = [row_line("slow")] + sample_lines("slow", [(210.0, 100.0)] * 5)
+        slower = [row_line("slow")] + sample_lines("slow", [(210.0, 100.0)] * 10)
+        few = [row_line("few")] + sample_lines("few", [(110.0, 100.0)] * 9)
         cases = {
+            "a row with too few pairs": (few, "few measure: 9 pairs, too few to judge (the check needs 10)"),
             "a row beyond its target": (slower, "slow measure: spread 2.10 to 2.10 lies wholly beyond"),
             "a row without samples": ([row_line("empty")], "empty measure: not measured"),
             "a failed step": (["failed\tTicks\texit status 3\n"], "step failed: Ticks: exit status 3"),
@@ -145,7 +167,7 @@ class CheckTest(unittest.TestCase):
 
     def test_exit_status_of_the_command(self):
         noisy = [row_line("a")] + sample_lines("a", NOISE_AROUND_ONE)
-        slower = noisy + [row_line("slow")] + sample_lines("slow", [(210.0, 100.0)] * 5)
+        slower = noisy + [row_line("slow")] + sample_lines("slow", [(210.0, 100.0)] * 10)
         for lines, arguments, expected in [
             (noisy, ["--check"], 0),
             (slower, ["--check"], 1),

@@ -23,6 +23,12 @@ public:
 
     bool Listening() const { return m_listening; }
     std::vector<Message> Messages() const;
+    // Returns once every message sent before the call is in Messages(): the
+    // buffer passes one message at a time, so a marker that this process
+    // sends arrives after them. False when the marker did not come back in
+    // time. For a process that has ended, whose last line may still be on
+    // its way from the buffer to the list.
+    bool Flush(DWORD timeoutMs);
 
 private:
     void Listen();
@@ -31,6 +37,9 @@ private:
     HANDLE m_bufferReady = nullptr;
     HANDLE m_dataReady = nullptr;
     HANDLE m_stop = nullptr;
+    HANDLE m_flushed = nullptr;
+    std::string m_marker;  // under m_lock
+    unsigned m_flushes = 0;
     const char* m_view = nullptr;
     bool m_listening = false;
     mutable std::mutex m_lock;
