@@ -123,7 +123,7 @@ std::vector<std::wstring> LogTraceLines(DWORD processId, long long& lastMs)
     std::vector<std::wstring> lines;
     lastMs = -1;
     for (const RunLogEntry& entry : RunLogTraceEntries(ReadRunLog(RunLogOf(TemporaryFolder(), processId)))) {
-        lines.push_back(entry.text.substr(entry.text.find(L" ms: ") + 5));
+        lines.push_back(entry.text);
         lastMs = entry.ms;
     }
     return lines;
@@ -236,8 +236,9 @@ TEST_P(OutcomeTable, TheRunsLogEndsWithTheRowsLines)
         EXPECT_TRUE(WaitUntilRunning(L"KorvaneMini.exe"));  // given back
         break;
     }
-    if (Signed(c.scene) || c.scene == Scene::BusyUnsigned || c.scene == Scene::Missing || c.scene == Scene::AFolder)
+    if (Signed(c.scene) || c.scene == Scene::BusyUnsigned || c.scene == Scene::Missing || c.scene == Scene::AFolder) {
         EXPECT_TRUE(InstallerCalls(UsualInstaller()).empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OutcomeTable, testing::ValuesIn(kCases), CaseLabel());
