@@ -31,18 +31,18 @@ const wchar_t* const kSimulatedRows[] = {
 };
 
 enum class Scene {
-    Succeeds,            // the NSIS installer installs Korvane.exe
-    FailsOverAnOldOne,   // an installer that installs nothing, an older Korvane.exe in place
-    Missing,             // no installer
-    AFolder,             // a folder where the installer should be
-    Refused,             // a signed ClassicSwitch.exe, an installer of another publisher
-    BusySigned,          // a signed ClassicSwitch.exe, the installer held for 15 s
-    BusyUnsigned,        // the program as built, the installer held for 15 s
-    NoClassicFolder,     // an installer that installs nothing, no installation folder
-    NoClassicFile,       // an installer that installs nothing, an empty installation folder
-    SecondSwitch,        // a second switch for the same folder while the first runs
-    CloseRequest,        // WM_CLOSE while the installer works
-    OptionsMissing,      // --GalleryName and --AppName left out
+    Succeeds,           // the NSIS installer installs Korvane.exe
+    FailsOverAnOldOne,  // an installer that installs nothing, an older Korvane.exe in place
+    Missing,            // no installer
+    AFolder,            // a folder where the installer should be
+    Refused,            // a signed ClassicSwitch.exe, an installer of another publisher
+    BusySigned,         // a signed ClassicSwitch.exe, the installer held for 15 s
+    BusyUnsigned,       // the program as built, the installer held for 15 s
+    NoClassicFolder,    // an installer that installs nothing, no installation folder
+    NoClassicFile,      // an installer that installs nothing, an empty installation folder
+    SecondSwitch,       // a second switch for the same folder while the first runs
+    CloseRequest,       // WM_CLOSE while the installer works
+    OptionsMissing,     // --GalleryName and --AppName left out
 };
 
 struct OutcomeCase {

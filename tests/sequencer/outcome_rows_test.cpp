@@ -52,8 +52,7 @@ TEST(OutcomeRowsOnTheSimulatedClock, TheTraceEndsWithTheRowsLines)
     };
     for (const SimulatedRow& c : cases) {
         SCOPED_TRACE(Utf8FromWide(c.row));
-        const auto row =
-            std::find_if(rows.begin(), rows.end(), [&](const OutcomeRow& r) { return r.name == c.row; });
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const OutcomeRow& r) { return r.name == c.row; });
         ASSERT_NE(row, rows.end()) << "no such row in the table";
         SimulatedSwitch run;
         run.platform.SetDocumentsFolder(L"C:\\Users\\me\\Documents");
@@ -62,8 +61,10 @@ TEST(OutcomeRowsOnTheSimulatedClock, TheTraceEndsWithTheRowsLines)
         c.arrange(run);
         run.Run(400000);
         EXPECT_EQ(run.platform.QuitMs(), c.quitMs);
-        const OutcomeValues values{{L"TempDir", run.tempDir.Str()},         {L"AppName", run.appName.Str()},
-                                   {L"LocalPath", run.localPath.Str()},     {L"MiniName", run.miniName.Str()},
+        const OutcomeValues values{{L"TempDir", run.tempDir.Str()},
+                                   {L"AppName", run.appName.Str()},
+                                   {L"LocalPath", run.localPath.Str()},
+                                   {L"MiniName", run.miniName.Str()},
                                    {L"GalleryName", run.galleryName.Str()}};
         EXPECT_EQ(CompareWithRow(*row, run.platform.TraceLines(), values), "");
     }

@@ -27,5 +27,4 @@ using OutcomeValues = std::map<std::wstring, std::wstring>;
 bool MatchesQuotedLine(const std::wstring& pattern, const std::wstring& line, const OutcomeValues& values);
 // Empty when lines end with the row's lines, one for one; else what differs,
 // with the lines, for a failure message.
-std::string CompareWithRow(const OutcomeRow& row, const std::vector<std::wstring>& lines,
-                           const OutcomeValues& values);
+std::string CompareWithRow(const OutcomeRow& row, const std::vector<std::wstring>& lines, const OutcomeValues& values);
