@@ -2,7 +2,7 @@
 # The code checks of the test command; each one also runs alone:
 #   tools/check-code.sh format   every C++ file is formatted with .clang-format
 #   tools/check-code.sh tidy     clang-tidy (.clang-tidy) finds nothing in framework/,
-#                                app/, window/, workflow/ (the i686 build's compile commands)
+#                                app/, window/, switch/, process/, installer_check/, run_log/ (the i686 build's compile commands)
 #   tools/check-code.sh clang    ClassicSwitch.exe builds with clang for i686 and
 #                                x86_64, warnings as errors
 #   tools/check-code.sh          all three
@@ -89,13 +89,13 @@ check_tidy()
     done < <("$cxx" -E -x c++ -v - </dev/null 2>&1 | sed -n '/^#include <...> search starts here:/,/^End of search list/p' |
         grep '/include/c++' | sed 's/^ *//')
     TIDY_VERSION=$(clang-tidy --version | tr '\n' ' ')
-    TIDY_HEADERS=$(cxx_files | grep -E '^(framework|app|window|workflow)/[^/]+\.h$' | sort)
+    TIDY_HEADERS=$(cxx_files | grep -E '^(framework|app|window|switch|process|installer_check|run_log)/[^/]+\.h$' | sort)
     mkdir -p "$TIDY_BUILD/clang-tidy-passed"
     export TIDY_BUILD TIDY_ARGS TIDY_VERSION TIDY_HEADERS
     export -f tidy_one
 
     local files
-    mapfile -t files < <(cxx_files | grep -E '^(framework|app|window|workflow)/[^/]+\.cpp$' | sort)
+    mapfile -t files < <(cxx_files | grep -E '^(framework|app|window|switch|process|installer_check|run_log)/[^/]+\.cpp$' | sort)
     if printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -I{} bash -c 'tidy_one "$1"' _ {}; then
         echo "tidy: ${#files[@]} files, no findings"
         return 0

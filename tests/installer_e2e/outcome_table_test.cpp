@@ -13,7 +13,7 @@
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/trusted_test_root.h"
-#include "workflow/process_utils.h"
+#include "process_utils.h"
 
 #include <algorithm>
 #include <cstdio>
