@@ -13,6 +13,9 @@
 
 namespace {
 constexpr RECT kCreationRect{0, 0, 400, 200};
+// A run refused at start-up never places its window, but the window was
+// created visible: it showed for a moment where it was created.
+constexpr wchar_t kNotPlaced[] = L"window: not placed, shown for a moment at the top-left corner where it was made";
 
 // Held for the rest of the process once taken: a second switch started for
 // the same folder meanwhile would run a second installer into it.
@@ -60,7 +63,7 @@ BOOL MainWindow::InitInstance()
     // Without the five names there is nothing to switch. The window exists but
     // no message loop runs, so none of its timers ever fires.
     if (const wchar_t* missing = FirstMissingOption(*window)) {
-        StartRunLog(g_runLog, commandLine, window, L"window: not shown");
+        StartRunLog(g_runLog, commandLine, window, kNotPlaced);
         CWindowSwitchPorts(*window).Trace(CString(L"quit: ") + missing + L" missing");
         EndRunLog(g_runLog, 0);
         return FALSE;
@@ -68,7 +71,7 @@ BOOL MainWindow::InitInstance()
     // Another switch for this folder is running, or the lock cannot be had:
     // end quietly before anything is shown or touched.
     if (g_switchLock.Acquire(SwitchLockName(window->m_strLocalPath.Str()).c_str()) != CSwitchLock::Outcome::Acquired) {
-        StartRunLog(g_runLog, commandLine, window, L"window: not shown");
+        StartRunLog(g_runLog, commandLine, window, kNotPlaced);
         CWindowSwitchPorts(*window).Trace(L"quit: another switch for this folder runs");
         EndRunLog(g_runLog, 0);
         return FALSE;

@@ -346,29 +346,12 @@ InstallerCheckOutcome RunCheck(const wchar_t* programPath, const wchar_t* instal
 
 }  // namespace
 
-CHeldFile& CHeldFile::operator=(CHeldFile&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_handle = other.m_handle;
-        other.m_handle = INVALID_HANDLE_VALUE;
-    }
-    return *this;
-}
-
 CHeldFile CHeldFile::Open(const wchar_t* path, DWORD& error)
 {
     HANDLE handle = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
     return CHeldFile(handle);
-}
-
-void CHeldFile::Close()
-{
-    if (IsOpen())
-        ::CloseHandle(m_handle);
-    m_handle = INVALID_HANDLE_VALUE;
 }
 
 InstallerCheckOutcome CheckInstallerTrust(const wchar_t* programPath, const wchar_t* installerPath)

@@ -1,5 +1,6 @@
 #pragma once
 #include "noncopyable.h"
+#include "scoped_handle.h"
 #include "installer_check.h"
 
 // The installer's signature check itself, on the platform. It blocks for as
@@ -9,24 +10,21 @@
 // A file opened so that others may still read it but cannot write, rename,
 // replace or delete it while it is open: the file that was checked is the
 // file that starts. Movable, not copyable.
-class CHeldFile : private CNoCopy {
+class CHeldFile {
 public:
     CHeldFile() = default;
-    explicit CHeldFile(HANDLE handle) : m_handle(handle) {}
-    CHeldFile(CHeldFile&& other) noexcept : m_handle(other.m_handle) { other.m_handle = INVALID_HANDLE_VALUE; }
-    CHeldFile& operator=(CHeldFile&& other) noexcept;
-    ~CHeldFile() { Close(); }
+    explicit CHeldFile(HANDLE handle) : m_file(handle) {}
 
     // Opens path for reading, sharing it for reading only. On failure the
     // object is empty and error is the system's code.
     static CHeldFile Open(const wchar_t* path, DWORD& error);
 
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    HANDLE Get() const { return m_handle; }
-    void Close();
+    bool IsOpen() const { return m_file.Valid(); }
+    HANDLE Get() const { return m_file.Get(); }
+    void Close() { m_file.Close(); }
 
 private:
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    ScopedHandle m_file;
 };
 
 // What one check found. While the result is Trusted the installer is held.

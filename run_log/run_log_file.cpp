@@ -30,22 +30,6 @@ private:
     ScopedHandle m_handle;
 };
 
-// Closes a folder listing on every path.
-class FindHandle : private CNoCopy {
-public:
-    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
-    ~FindHandle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            ::FindClose(m_handle);
-    }
-    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
-
 // Stands for a log folder that is a link or junction; no system code says so.
 constexpr DWORD kFolderIsALink = 0xFFFFFFFF;
 
@@ -113,7 +97,8 @@ void RemoveOldRunLogs(const RunLog& log)
         return;
     const CString folder(path.c_str(), static_cast<int>(slash + 1));
     WIN32_FIND_DATAW found;
-    FindHandle listing(::FindFirstFileExW(folder + L"*", FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    ScopedFindHandle listing(
+        ::FindFirstFileExW(folder + L"*", FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
     if (!listing.Valid())
         return;
     RunLogRetention retention(path.c_str() + slash + 1);

@@ -14,7 +14,7 @@
 CString OpenRunLog(RunLog& log, const SYSTEMTIME& localTime, DWORD processId);
 
 // Deletes the older logs of the program in the folder of the run's own log,
-// as RunLogsToDelete chooses. The folder is listed, never descended into, so
+// as RunLogRetention chooses. The folder is listed, never descended into, so
 // that no link or junction in it leads anywhere.
 void RemoveOldRunLogs(const RunLog& log);
 

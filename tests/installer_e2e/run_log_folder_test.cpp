@@ -132,7 +132,8 @@ TEST_F(LogFolder, TwelveRunsKeepTheTenNewestLogsAndTouchNothingElse)
         ASSERT_FALSE(path.empty()) << "run " << i;
         const RunLogContent log = ReadRunLog(path);
         ASSERT_GE(log.entries.size(), 3u);
-        EXPECT_EQ(log.entries[log.entries.size() - 3].text, L"window: not shown");
+        EXPECT_EQ(log.entries[log.entries.size() - 3].text,
+                  L"window: not placed, shown for a moment at the top-left corner where it was made");
         EXPECT_EQ(log.entries[log.entries.size() - 2].text, L"quit: --AppName missing");
         EXPECT_EQ(log.entries.back().text, L"ended with exit code 0");
         runLogs.push_back(path.substr(path.find_last_of(L'\\') + 1));
