@@ -1,6 +1,6 @@
 #include "installer_check_thread.h"
 
-#include <process.h>
+#include "worker_thread.h"
 
 namespace {
 
@@ -12,13 +12,12 @@ struct CheckJob {
     CString installerPath;
 };
 
-unsigned __stdcall RunCheck(void* parameter)
+// A window gone by the time the check answers frees the outcome here, and
+// the installer it held with it.
+void RunCheck(std::unique_ptr<CheckJob> job)
 {
-    const std::unique_ptr<CheckJob> job(static_cast<CheckJob*>(parameter));
     auto outcome = std::make_unique<InstallerCheckOutcome>(CheckInstallerTrust(job->programPath, job->installerPath));
-    if (::PostMessageW(job->window, job->message, job->sequence, reinterpret_cast<LPARAM>(outcome.get())))
-        static_cast<void>(outcome.release());  // the window owns it now, through the message
-    return 0;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): owned by the posted message, see above
+    PostOwnedOutcome(job->window, job->message, job->sequence, outcome);
 }
 
 }  // namespace
@@ -26,23 +25,11 @@ unsigned __stdcall RunCheck(void* parameter)
 bool StartInstallerCheckThread(HWND window, UINT message, WPARAM sequence, const CString& programPath,
                                const CString& installerPath, DWORD& error)
 {
-    auto job = std::make_unique<CheckJob>(CheckJob{window, message, sequence, programPath, installerPath});
-    // The C runtime's own start, not CreateThread: the check uses its heap.
-    const uintptr_t thread = ::_beginthreadex(nullptr, 0, &RunCheck, job.get(), 0, nullptr);
-    if (thread == 0) {
-        error = ::GetLastError();
-        return false;
-    }
-    static_cast<void>(job.release());  // the thread owns it now
-    // Nobody waits for the thread: its message is its only answer.
-    // The runtime hands the thread's handle back as a number.
-    ::CloseHandle(reinterpret_cast<HANDLE>(thread));  // NOLINT(performance-no-int-to-ptr)
-    return true;
+    return StartWorkerThread(
+        std::make_unique<CheckJob>(CheckJob{window, message, sequence, programPath, installerPath}), &RunCheck, error);
 }
 
 std::unique_ptr<InstallerCheckOutcome> TakeInstallerCheckOutcome(LPARAM lParam)
 {
-    // The message carries the outcome's address in its lParam.
-    return std::unique_ptr<InstallerCheckOutcome>(
-        reinterpret_cast<InstallerCheckOutcome*>(lParam));  // NOLINT(performance-no-int-to-ptr)
+    return TakeOwnedOutcome<InstallerCheckOutcome>(lParam);
 }

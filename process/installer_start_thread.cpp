@@ -3,7 +3,8 @@
 #include "busy_file.h"
 
 #include <objbase.h>
-#include <process.h>
+#include "worker_thread.h"
+
 #include <shellapi.h>
 
 namespace {
@@ -60,20 +61,16 @@ void SendToDebugger(const CString& line)
     ::OutputDebugStringW(CString(L"ClassicSwitch: ") + line + L"\n");
 }
 
-unsigned __stdcall RunStart(void* parameter)
+void RunStart(std::unique_ptr<StartJob> job)
 {
-    const std::unique_ptr<StartJob> job(static_cast<StartJob*>(parameter));
     auto outcome = std::make_unique<InstallerStartOutcome>(StartInstallerNow(job->window, job->request));
-    if (::PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(outcome.get()))) {
-        static_cast<void>(outcome.release());  // the window owns it now, through the message
-        return 0;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): owned by the posted message, see above
-    }
+    if (PostOwnedOutcome(job->window, job->message, 0, outcome))
+        return;
     // The window closed while the start waited (for the prompt, or for a
     // busy file): the handle is closed here, with the outcome.
     SendToDebugger(CString(L"installer start answered after the window closed: \"") + job->request.file +
                    L"\" result " + SignedDecimalString(outcome->answer.result.code) +
                    (outcome->process.Valid() ? L"; its process handle was closed" : L""));
-    return 0;
 }
 
 }  // namespace
@@ -98,22 +95,10 @@ InstallerStartOutcome StartInstallerNow(HWND owner, const InstallerStartRequest&
 
 bool StartInstallerStartThread(HWND window, UINT message, const InstallerStartRequest& request, DWORD& error)
 {
-    auto job = std::make_unique<StartJob>(StartJob{window, message, request});
-    // The C runtime's own start, not CreateThread: the start uses its heap.
-    const uintptr_t thread = ::_beginthreadex(nullptr, 0, &RunStart, job.get(), 0, nullptr);
-    if (thread == 0) {
-        error = ::GetLastError();
-        return false;
-    }
-    static_cast<void>(job.release());  // the thread owns it now
-    // Nobody waits for the thread: its message is its only answer.
-    ::CloseHandle(reinterpret_cast<HANDLE>(thread));  // NOLINT(performance-no-int-to-ptr)
-    return true;
+    return StartWorkerThread(std::make_unique<StartJob>(StartJob{window, message, request}), &RunStart, error);
 }
 
 std::unique_ptr<InstallerStartOutcome> TakeInstallerStartOutcome(LPARAM lParam)
 {
-    // The message carries the outcome's address in its lParam.
-    return std::unique_ptr<InstallerStartOutcome>(
-        reinterpret_cast<InstallerStartOutcome*>(lParam));  // NOLINT(performance-no-int-to-ptr)
+    return TakeOwnedOutcome<InstallerStartOutcome>(lParam);
 }
