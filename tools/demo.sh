@@ -162,7 +162,7 @@ while IFS= read -r line; do
   ms=${line%% ms: *}
   event=${line#* ms: }
   case "$event" in
-    "ending: "*) what="edition asked to end: ${event#ending: }" ;;
+    "ending: "*) what="edition terminated: ${event#ending: }" ;;
     "process ended: "*) what="  process ${event#process ended: } ended" ;;
     "settings removed: "*) what="settings file removed: ${event#settings removed: }" ;;
     "installer started: "*) what="installer started: ${event#installer started: }" ;;
