@@ -176,8 +176,20 @@ TEST_F(HighContrastPaint, OnTheScreenABlackThemeLeavesNoPixelTransparent)
     m_window->m_clrBack = kKey;
     PaintNow(nullptr);
     Pump();
+    // Wine hands a paint to the X server a moment later, and a loaded machine
+    // makes that moment longer: the display is read until it shows what the
+    // test waits for, or for two seconds, after which what it shows counts.
+    const auto readSettled = [&](PaintSurface& display, const auto& settled) {
+        for (int i = 0; i < 100; ++i) {
+            ReadDisplay(display);
+            if (settled(display))
+                return;
+            Pump();
+            ::Sleep(20);
+        }
+    };
     PaintSurface keyed(420, 114);
-    ReadDisplay(keyed);
+    readSettled(keyed, [&](const PaintSurface& display) { return showsBackdrop(display) > 30000; });
     ASSERT_GT(showsBackdrop(keyed), 30000) << "the colour key shows nothing through";
     m_window->m_clrBack = kBack;
 
@@ -185,7 +197,7 @@ TEST_F(HighContrastPaint, OnTheScreenABlackThemeLeavesNoPixelTransparent)
     PaintNow(nullptr);
     Pump();
     PaintSurface shown(420, 114), expected(420, 114);
-    ReadDisplay(shown);
+    readSettled(shown, [&](const PaintSurface& display) { return showsBackdrop(display) == 0; });
     DrawContentLikeOnPaint(expected);
     EXPECT_EQ(showsBackdrop(shown), 0);
     for (int y = 0; y < 114; ++y) {
