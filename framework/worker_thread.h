@@ -50,8 +50,8 @@ bool PostOwnedOutcome(HWND window, UINT message, WPARAM wParam, std::unique_ptr<
 {
     if (!::PostMessageW(window, message, wParam, reinterpret_cast<LPARAM>(outcome.get())))
         return false;
-    static_cast<void>(outcome.release());  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the message owns it
-    return true;
+    static_cast<void>(outcome.release());  // the message owns it now
+    return true;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): owned by the posted message, see above
 }
 
 // Takes the outcome that a message of PostOwnedOutcome carries.
