@@ -410,8 +410,20 @@ Readings ReadAccessible(HWND window)
 {
     Readings readings;
     IAccessible* object = nullptr;
-    readings.result = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                                   reinterpret_cast<void**>(&object));
+    // WM_GETOBJECT with a time limit, as a screen reader asks: a window that
+    // stopped answering (or a process that is going) must not hold the check.
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT),
+                               SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &answer)) {
+        readings.result = HRESULT_FROM_WIN32(::GetLastError() ? ::GetLastError() : ERROR_TIMEOUT);
+        return readings;
+    }
+    if (answer)
+        readings.result =
+            ::ObjectFromLresult(static_cast<LRESULT>(answer), IID_IAccessible, 0, reinterpret_cast<void**>(&object));
+    else  // no object of its own: the system's standard one
+        readings.result = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                       reinterpret_cast<void**>(&object));
     if (FAILED(readings.result) || !object)
         return readings;
     readings.read = true;
@@ -832,8 +844,10 @@ int Usage()
 {
     g_out.Say(L"usage: ClassicSwitchFieldCheck.exe [ClassicSwitch.exe] [--unattended] [--report <file>]\n"
               L"                                   [--pair <ClassicSwitch.exe> <Setup.exe>]\n"
+              L"       ClassicSwitchFieldCheck.exe --pair-only <ClassicSwitch.exe> <Setup.exe> [--report <file>]\n"
               L"Runs the switch's cases with stand-ins against ClassicSwitch.exe (default: the one beside it),\n"
-              L"prints a verdict per case and writes the report. Exit code 0 only when no case failed.");
+              L"prints a verdict per case and writes the report. Exit code 0 only when no case failed.\n"
+              L"--pair-only asks about the signed pair alone and runs no switch.");
     return 2;
 }
 
@@ -845,13 +859,15 @@ int wmain(int argc, wchar_t** argv)
     std::wstring reportPath;
     std::wstring pairProgram, pairInstaller;
     bool unattended = false;
+    bool pairOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
         if (argument == L"--unattended") {
             unattended = true;
         } else if (argument == L"--report" && i + 1 < argc) {
             reportPath = argv[++i];
-        } else if (argument == L"--pair" && i + 2 < argc) {
+        } else if ((argument == L"--pair" || argument == L"--pair-only") && i + 2 < argc) {
+            pairOnly = pairOnly || argument == L"--pair-only";
             pairProgram = argv[++i];
             pairInstaller = argv[++i];
         } else if (!argument.empty() && argument[0] != L'-') {
@@ -860,6 +876,9 @@ int wmain(int argc, wchar_t** argv)
             return Usage();
         }
     }
+    // The pair alone: the report's header then names the pair's program.
+    if (pairOnly)
+        program = pairProgram;
     wchar_t full[MAX_PATH * 2];
     if (::GetFullPathNameW(program.c_str(), MAX_PATH * 2, full, nullptr))
         program = full;
@@ -917,77 +936,79 @@ int wmain(int argc, wchar_t** argv)
         results.push_back(std::move(result));
     };
 
-    g_out.Say(L"running a switch to read its window...");
-    {
-        SwitchPlan plan{L"window", false, 2000, 0, 0};
-        const SwitchRun run = RunSwitch(scene, plan);
-        CaseResult placement =
-            JudgePlacement(L"window size and place at this DPI", run.windowTick != 0, run.placement,
-                           ExpectedPlacement(ScaleForDpi(facts.dpi), facts.screenWidth, facts.screenHeight), facts.dpi,
-                           facts.screenWidth, facts.screenHeight);
-        AddRunEvidence(placement, run);
-        record(placement);
-        CaseResult reader = JudgeReader(L"screen reader's view through MSAA (read by this " +
-                                            std::to_wstring(sizeof(void*) * 8) + L"-bit check)",
-                                        run.reader);
-        record(reader);
-    }
-
-    g_out.Say(L"running a switch while the installer is held open for 1.5 s...");
-    {
-        SwitchPlan plan{L"busy", false, 1000, 0, 1500};
-        const SwitchRun run = RunSwitch(scene, plan);
-        CaseResult busy = JudgeBusy(L"installer held open by another program for a moment", run.log, run.installer,
-                                    run.releaseTick, run.classicStarts.size());
-        AddRunEvidence(busy, run);
-        record(busy);
-    }
-
-    const std::wstring yesName = L"elevation prompt answered yes: the whole switch";
-    const std::wstring animateName = L"the window animates while the installer's start is pending";
-    const std::wstring seenName = L"installer seen running while it runs elevated";
-    if (noPrompt.empty() && unattended) {
-        const std::wstring why = L"needs a person to answer the elevation prompt (--unattended)";
-        record(Skipped(yesName, why));
-        record(Skipped(animateName, why));
-        record(Skipped(seenName, why));
-    } else {
-        if (noPrompt.empty()) {
-            g_out.Say(L">>> answer the prompt with Yes now (it names \"" + std::wstring(kInstallerName) + L"\")");
-            WaitForEnterIfInteractive();
-        } else {
-            g_out.Say(L"running a switch with the installer that asks for elevation (" + noPrompt + L")...");
+    if (!pairOnly) {
+        g_out.Say(L"running a switch to read its window...");
+        {
+            SwitchPlan plan{L"window", false, 2000, 0, 0};
+            const SwitchRun run = RunSwitch(scene, plan);
+            CaseResult placement =
+                JudgePlacement(L"window size and place at this DPI", run.windowTick != 0, run.placement,
+                               ExpectedPlacement(ScaleForDpi(facts.dpi), facts.screenWidth, facts.screenHeight),
+                               facts.dpi, facts.screenWidth, facts.screenHeight);
+            AddRunEvidence(placement, run);
+            record(placement);
+            CaseResult reader = JudgeReader(L"screen reader's view through MSAA (read by this " +
+                                                std::to_wstring(sizeof(void*) * 8) + L"-bit check)",
+                                            run.reader);
+            record(reader);
         }
-        SwitchPlan plan{L"yes", true, 3000, 0, 0};
-        const SwitchRun run = RunSwitch(scene, plan);
-        CaseResult yes = JudgeSwitchSucceeded(yesName, run.log, run.installer, run.classicStarts.size());
-        if (!noPrompt.empty())
-            yes.evidence.push_back(noPrompt + L": the switch ran without one");
-        AddRunEvidence(yes, run);
-        record(yes);
-        record(JudgeAnimating(animateName, run.windowTick, run.installer.startTick, run.samples, run.events));
-        const std::wstring firstClassic =
-            run.classicStarts.empty() ? std::wstring() : run.classicStarts.front().substr(0, 23);
-        CaseResult seen = JudgeSeenRunning(seenName, run.log, run.installer, firstClassic);
-        if (run.installer.started && !run.installer.elevated)
-            seen.evidence.push_back(L"the installer ran without elevation here" +
-                                    (noPrompt.empty() ? std::wstring() : L" (" + noPrompt + L")"));
-        record(seen);
-    }
 
-    const std::wstring noName = L"elevation prompt answered no: the mini edition comes back";
-    if (!noPrompt.empty()) {
-        record(Skipped(noName, noPrompt));
-    } else if (unattended) {
-        record(Skipped(noName, L"needs a person to answer the elevation prompt (--unattended)"));
-    } else {
-        g_out.Say(L">>> answer the prompt with No now (it names \"" + std::wstring(kInstallerName) + L"\")");
-        WaitForEnterIfInteractive();
-        SwitchPlan plan{L"no", true, 3000, 0, 0};
-        const SwitchRun run = RunSwitch(scene, plan);
-        CaseResult no = JudgeDeclined(noName, run.log, run.installer, run.miniStarts.size());
-        AddRunEvidence(no, run);
-        record(no);
+        g_out.Say(L"running a switch while the installer is held open for 1.5 s...");
+        {
+            SwitchPlan plan{L"busy", false, 1000, 0, 1500};
+            const SwitchRun run = RunSwitch(scene, plan);
+            CaseResult busy = JudgeBusy(L"installer held open by another program for a moment", run.log, run.installer,
+                                        run.releaseTick, run.classicStarts.size());
+            AddRunEvidence(busy, run);
+            record(busy);
+        }
+
+        const std::wstring yesName = L"elevation prompt answered yes: the whole switch";
+        const std::wstring animateName = L"the window animates while the installer's start is pending";
+        const std::wstring seenName = L"installer seen running while it runs elevated";
+        if (noPrompt.empty() && unattended) {
+            const std::wstring why = L"needs a person to answer the elevation prompt (--unattended)";
+            record(Skipped(yesName, why));
+            record(Skipped(animateName, why));
+            record(Skipped(seenName, why));
+        } else {
+            if (noPrompt.empty()) {
+                g_out.Say(L">>> answer the prompt with Yes now (it names \"" + std::wstring(kInstallerName) + L"\")");
+                WaitForEnterIfInteractive();
+            } else {
+                g_out.Say(L"running a switch with the installer that asks for elevation (" + noPrompt + L")...");
+            }
+            SwitchPlan plan{L"yes", true, 3000, 0, 0};
+            const SwitchRun run = RunSwitch(scene, plan);
+            CaseResult yes = JudgeSwitchSucceeded(yesName, run.log, run.installer, run.classicStarts.size());
+            if (!noPrompt.empty())
+                yes.evidence.push_back(noPrompt + L": the switch ran without one");
+            AddRunEvidence(yes, run);
+            record(yes);
+            record(JudgeAnimating(animateName, run.windowTick, run.installer.startTick, run.samples, run.events));
+            const std::wstring firstClassic =
+                run.classicStarts.empty() ? std::wstring() : run.classicStarts.front().substr(0, 23);
+            CaseResult seen = JudgeSeenRunning(seenName, run.log, run.installer, firstClassic);
+            if (run.installer.started && !run.installer.elevated)
+                seen.evidence.push_back(L"the installer ran without elevation here" +
+                                        (noPrompt.empty() ? std::wstring() : L" (" + noPrompt + L")"));
+            record(seen);
+        }
+
+        const std::wstring noName = L"elevation prompt answered no: the mini edition comes back";
+        if (!noPrompt.empty()) {
+            record(Skipped(noName, noPrompt));
+        } else if (unattended) {
+            record(Skipped(noName, L"needs a person to answer the elevation prompt (--unattended)"));
+        } else {
+            g_out.Say(L">>> answer the prompt with No now (it names \"" + std::wstring(kInstallerName) + L"\")");
+            WaitForEnterIfInteractive();
+            SwitchPlan plan{L"no", true, 3000, 0, 0};
+            const SwitchRun run = RunSwitch(scene, plan);
+            CaseResult no = JudgeDeclined(noName, run.log, run.installer, run.miniStarts.size());
+            AddRunEvidence(no, run);
+            record(no);
+        }
     }
 
     if (!pairProgram.empty())

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# The field check's --pair case under Wine, on the installer check's signed
-# test files, with the test's root trusted in the prefix for the run: the
-# program signed by A with an installer signed by A passes, with both of
-# Windows' answers and "subjects match: yes"; with an installer signed by B it
-# fails with "subjects match: no" and the exit code says so.
-#   field_check_pair_test.sh <runner...> <ClassicSwitchFieldCheck.exe> <ClassicSwitch.exe> <trust fixtures> <trust_root.exe> <report folder>
+# The field check's signed pair case under Wine (--pair-only: the switch's own
+# cases run in the fieldcheck test), on the installer check's signed test
+# files, with the test's root trusted in the prefix for the run: the program
+# signed by A with an installer signed by A passes, with both of Windows'
+# answers and "subjects match: yes"; with an installer signed by B it fails
+# with "subjects match: no"; the exit code says which.
+#   field_check_pair_test.sh <runner...> <ClassicSwitchFieldCheck.exe> <trust fixtures> <trust_root.exe> <report folder>
 set -u
 args=("$@")
 n=${#args[@]}
-runner=("${args[@]:0:n-5}")
-check=${args[n-5]}
-program=${args[n-4]}
+runner=("${args[@]:0:n-4}")
+check=${args[n-4]}
 fixtures=${args[n-3]}
 trust_root=${args[n-2]}
 reports=${args[n-1]}
@@ -28,14 +28,14 @@ trap '"${runner[@]}" "$trust_root" remove "$(windows_path "$fixtures/pki/root.de
 pair() {
     local name=$1 installer=$2 expected=$3 status=0 report="$reports/pair-$1.txt"
     rm -f -- "$report"
-    "${runner[@]}" "$check" "$(windows_path "$program")" --unattended --report "$(windows_path "$report")" \
-        --pair "$(windows_path "$fixtures/ClassicSwitch-A.exe")" "$(windows_path "$fixtures/$installer")" >/dev/null ||
+    "${runner[@]}" "$check" --report "$(windows_path "$report")" \
+        --pair-only "$(windows_path "$fixtures/ClassicSwitch-A.exe")" "$(windows_path "$fixtures/$installer")" >/dev/null ||
         status=$?
     [ -f "$report" ] || { fail "$name: no report"; return; }
     sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$report" | sed -n '/signed pair/,/^$/p' >"$reports/pair-$name.case"
     cat "$reports/pair-$name.case"
-    # The switch's own cases decide the exit code too: only the pair's share is checked here.
-    [ "$expected" -ne 0 ] && [ "$status" -eq 0 ] && fail "$name: exit code 0 with a failed pair"
+    [ "$status" -eq "$expected" ] || fail "$name: exit code $status, expected $expected"
+    [ "$(grep -cE '^(PASS|FAIL|SKIPPED)  ' "$report")" -eq 1 ] || fail "$name: --pair-only ran more than the pair's case"
     return 0
 }
 
