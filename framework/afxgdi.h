@@ -12,13 +12,11 @@ public:
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
 
     BOOL Attach(HGDIOBJ hObject);
-    HGDIOBJ Detach();
     BOOL DeleteObject();
 };
 
 class CFont : public CGdiObject {
 public:
-    operator HFONT() const { return static_cast<HFONT>(m_hObject); }
     BOOL CreateFontIndirect(const LOGFONTW* lpLogFont);
 };
 
@@ -50,7 +48,6 @@ public:
     ~CDC();
 
     HDC m_hDC = nullptr;
-    HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }
 
     BOOL CreateCompatibleDC(CDC* pDC);

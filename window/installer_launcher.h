@@ -13,7 +13,6 @@ public:
     // or a test's stand-in that answers on a simulated clock.
     using Starter = bool (*)(HWND window, UINT message, const InstallerStartRequest& request, DWORD& error);
     explicit CInstallerLauncher(Starter starter = nullptr);
-    void StartWith(Starter starter) { m_starter = starter; }
 
     // False when the worker could not be started (error: the system's code).
     bool Begin(HWND window, UINT message, const InstallerStartRequest& request, DWORD& error);

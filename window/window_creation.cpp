@@ -35,7 +35,7 @@ BOOL CCustomWindow::CreateProgressWindow(const RECT& rect)
     m_nBarHeight = ScaleMetric(m_nBarHeight, m_dScale);
 
     const LOGFONTW logFont = MessageLogFont(m_dScale);
-    m_font.Attach(::CreateFontIndirectW(&logFont));
+    m_font.CreateFontIndirect(&logFont);
 
     LPCWSTR className = AfxRegisterWndClass(kClassStyle, ::LoadCursorW(nullptr, IDC_ARROW),
                                             ::CreateSolidBrush(kClassBackground), nullptr);
