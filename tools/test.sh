@@ -4,8 +4,8 @@
 #   - the 64-bit suite under wine64, against the 64-bit program;
 #   - the 32-bit suite under the 32-bit Wine loader, against the shipped
 #     build/i686/ClassicSwitch.exe (WoW64, as on users' 64-bit Windows),
-# on virtual 1920x1080 displays, after the code checks (format, clang-tidy,
-# the clang builds). Arguments go to ctest.
+# on virtual 1920x1080 displays, with the release tests, and the code checks
+# (format, clang-tidy, the clang builds) beside them. Arguments go to ctest.
 #
 # The two suites run at the same time, in one ctest run with CS_TEST_LANES
 # (2) lanes per suite: a lane is a Wine prefix made by wine64, a wineserver
@@ -46,52 +46,45 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-# Format, clang-tidy and the clang builds (each also runs alone), while the
-# lanes are made and the release tests run; not beside the suites, whose
-# end-to-end tests need the processor they would take.
-CS_STEP="running the code checks"
-tools/check-code.sh >"$checks_log" 2>&1 &
-checks=$!
-
 suites=("$PWD/build/x86_64")
 [ -z "$run32" ] || suites+=("$PWD/build/i686-tests")
+# $lanes lanes per suite, and one for the release command's test.
+lane_count=$((lanes * ${#suites[@]} + 1))
 CS_STEP="making the test lanes"
-cs_lanes_start "$lanes_dir" $((lanes * ${#suites[@]}))
-echo "== $((lanes * ${#suites[@]})) test lanes ready: $((SECONDS - built)) s"
+cs_lanes_start "$lanes_dir" "$lane_count"
+echo "== $lane_count test lanes ready: $((SECONDS - built)) s"
 
+# Format, clang-tidy and the clang builds (each also runs alone), beside the
+# tests at the lowest priority: the tests mostly wait on Wine, and the checks
+# take the processor they leave. The release tests' builds run the same way
+# (tests/CMakeLists.txt), so that a test that needs the processor gets it
+# when it asks.
+CS_STEP="running the code checks"
+nice -n 19 tools/check-code.sh >"$checks_log" 2>&1 &
+checks=$!
+
+# Both suites and the release tests in one ctest run, so that one count of
+# tests at a time and the locks hold across them: a lane per Wine test.
 printf 'subdirs("%s")\n' "${suites[@]}" >"$lanes_dir/CTestTestfile.cmake"
-cs_lanes_spec 0 $((lanes * ${#suites[@]})) >"$lanes_dir/lanes.json"
-run_tests() {
-  CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lanes * ${#suites[@]})) \
-    --resource-spec-file "$lanes_dir/lanes.json" "$@"
-}
-
-# The release tests (two builds of the shipped program, the release command's
-# failures, the installer check's script) beside the code checks: they too
-# want the processor, and none of them is timed.
-CS_STEP="running the release tests"
+cs_lanes_spec 0 "$lane_count" >"$lanes_dir/lanes.json"
+CS_STEP="running the tests"
 tests_began=$SECONDS
-echo "== release tests, beside the code checks"
-run_tests -L '^release$' "$@" || status=1
-
-CS_STEP="waiting for the code checks"
-wait "$checks" || status=1
-checks=
-echo "== code checks (format, clang-tidy, clang builds): $((SECONDS - built)) s after the builds"
-cat "$checks_log"
-
-# Both suites in one ctest run, so that one count of tests at a time and the
-# locks hold across them: a lane per test, $lanes lanes per suite.
-CS_STEP="running the suites"
-suites_began=$SECONDS
 echo "== 64-bit suite (<group>-x86_64): build/x86_64/ClassicSwitch.exe under $CS_WINE64"
 if [ -n "$run32" ]; then
   echo "== 32-bit suite (<group>-i686): the shipped build/i686/ClassicSwitch.exe under $CS_WINE32"
 else
   echo "SKIPPED, NOT PASSED: the 32-bit suite (the shipped program) did not run: $CS_NO_32BIT_REASON"
 fi
-run_tests -LE '^release$' "$@" || status=1
-echo "== suites: $((SECONDS - suites_began)) s; the tests with the release tests: $((SECONDS - tests_began)) s"
+echo "== release tests, and the code checks beside the tests"
+CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lane_count + 2)) \
+  --resource-spec-file "$lanes_dir/lanes.json" "$@" || status=1
+echo "== tests: $((SECONDS - tests_began)) s"
+
+CS_STEP="waiting for the code checks"
+wait "$checks" || status=1
+checks=
+echo "== code checks (format, clang-tidy, clang builds): done $((SECONDS - tests_began)) s after the tests began"
+cat "$checks_log"
 echo "== the test command took $((SECONDS - began)) s after installing (builds $((built - began)) s)$(
   ((status)) && echo ', FAILED' || echo ', passed')"
 exit $status
