@@ -36,8 +36,9 @@ long Percent(const std::wstring& value)
 // as that value says.
 void ExpectReadingOfTheWindow(const ReaderLine& reading)
 {
-    SCOPED_TRACE(testing::Message() << "value "
-                                    << std::string(reading.Get(L"value").begin(), reading.Get(L"value").end()));
+    // One copy: begin() and end() of two returned copies would span two strings.
+    const std::wstring value = reading.Get(L"value");
+    SCOPED_TRACE(testing::Message() << "value " << std::string(value.begin(), value.end()));
     for (const wchar_t* result : {L"nameResult", L"roleResult", L"valueResult", L"stateResult", L"locationResult"})
         EXPECT_EQ(reading.Get(result), L"0x00000000") << std::wstring(result).c_str();
     EXPECT_EQ(reading.Get(L"name"), std::wstring(kStatusMessage, kStatusMessageLength));
