@@ -3,10 +3,11 @@
 //   switch_milestones.exe [runs]
 // Switch runs use the test stand-ins: an installer that works for 1.5 s and
 // puts the classic edition in place, and a classic edition that stays. The
-// nominal course: the installer starts at 100 ms; timer 4 then ticks at
-// 600, 1100, ... ms, so the classic edition starts on the first of those
-// ticks after the installer has ended, and the program ends 500 ms after
-// the first of those ticks that finds Korvane.exe running. The times come
+// nominal course: the installer's start is asked for at 100 ms; timer 4 is
+// armed when the start has answered (the trace's "installer started" line)
+// and then ticks every 500 ms, so the classic edition starts on the first of
+// those ticks after the installer has ended, and the program ends 500 ms
+// after the first of those ticks that finds Korvane.exe running. The times come
 // from the program's trace (its own clock, from the window's creation) and
 // from the platform's start and end times of the processes (the installer's
 // start is its process's start, not the trace line written after it), put on
@@ -43,11 +44,12 @@ constexpr uint32_t kFill = 0x2180FD;
 constexpr uint32_t kTrack = 0x414D66;
 constexpr double kLatenessLimitMs = 30.0;
 
-// The first tick of timer 4 in the nominal course at or after the time.
-double NominalTickAtOrAfter(double ms)
+// The first tick of timer 4 in the nominal course at or after the time, the
+// timer armed at armedMs.
+double NominalTickAtOrAfter(double ms, double armedMs)
 {
-    const double ticks = std::max(1.0, std::ceil((ms - kInstallerStartMs) / kPeriodMs));
-    return kInstallerStartMs + ticks * kPeriodMs;
+    const double ticks = std::max(1.0, std::ceil((ms - armedMs) / kPeriodMs));
+    return armedMs + ticks * kPeriodMs;
 }
 
 std::wstring ProgramCommand(const std::wstring& installerDir, const std::wstring& installFolder)
@@ -59,6 +61,7 @@ std::wstring ProgramCommand(const std::wstring& installerDir, const std::wstring
 }
 
 struct SwitchRun {
+    double launchArmed;  // the start's answer, on the program's clock
     double installerStarted;
     double installerEnded;
     double classicStarted;
@@ -93,7 +96,7 @@ bool RunSwitch(TraceListener& trace, int run, SwitchRun& out)
     const bool complete = started && launched && installer && installer->Found() && classic.Found() &&
                           programEnd > 0.0 && installer->EndedMs() > 0.0;
     if (complete)
-        out = SwitchRun{installer->StartedMs() - creation, installer->EndedMs() - creation, launched->elapsedMs,
+        out = SwitchRun{started->elapsedMs, installer->StartedMs() - creation, installer->EndedMs() - creation, launched->elapsedMs,
                         classic.StartedMs() - creation, programEnd - creation};
     classic.Terminate();
     return complete;
@@ -254,9 +257,9 @@ int wmain(int argc, wchar_t** argv)
                      run, r.installerStarted, r.installerEnded, r.classicStarted, r.classicAppeared, r.programEnded);
         PrintSample("switch.installer", r.installerStarted, kInstallerStartMs);
         PrintSample("switch.classic", r.classicStarted - r.installerEnded,
-                    NominalTickAtOrAfter(r.installerEnded) - r.installerEnded);
+                    NominalTickAtOrAfter(r.installerEnded, r.launchArmed) - r.installerEnded);
         PrintSample("switch.ended", r.programEnded - r.classicAppeared,
-                    NominalTickAtOrAfter(r.classicAppeared) + kPeriodMs - r.classicAppeared);
+                    NominalTickAtOrAfter(r.classicAppeared, r.launchArmed) + kPeriodMs - r.classicAppeared);
     }
     // The bar's runs are paired with the bare popup's course, in alternating
     // order: the platform's timers make both late alike, and the distance
