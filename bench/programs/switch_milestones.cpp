@@ -96,8 +96,8 @@ bool RunSwitch(TraceListener& trace, int run, SwitchRun& out)
     const bool complete = started && launched && installer && installer->Found() && classic.Found() &&
                           programEnd > 0.0 && installer->EndedMs() > 0.0;
     if (complete)
-        out = SwitchRun{started->elapsedMs, installer->StartedMs() - creation, installer->EndedMs() - creation, launched->elapsedMs,
-                        classic.StartedMs() - creation, programEnd - creation};
+        out = SwitchRun{started->elapsedMs,  installer->StartedMs() - creation, installer->EndedMs() - creation,
+                        launched->elapsedMs, classic.StartedMs() - creation,    programEnd - creation};
     classic.Terminate();
     return complete;
 }
