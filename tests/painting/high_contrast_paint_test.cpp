@@ -177,16 +177,18 @@ TEST_F(HighContrastPaint, OnTheScreenABlackThemeLeavesNoPixelTransparent)
     PaintNow(nullptr);
     Pump();
     // Wine hands a paint to the X server a moment later, and a loaded machine
-    // makes that moment longer (a window that stops being see-through was
-    // once seen to reach the display only after more than two seconds, with
-    // the code checks busy beside the tests): the display is read until it
-    // shows what the test waits for, or for five seconds, after which what
-    // it shows counts.
+    // makes that moment longer; once, with the code checks busy beside the
+    // tests, the display still showed the previous paint after two seconds.
+    // So the display is read until it shows what the test waits for, or for
+    // five seconds, after which what it shows counts, and the window paints
+    // again every half second (it paints the same every time).
     const auto readSettled = [&](PaintSurface& display, const auto& settled) {
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 1; i <= 250; ++i) {
             ReadDisplay(display);
             if (settled(display))
                 return;
+            if (i % 25 == 0)
+                PaintNow(nullptr);
             Pump();
             ::Sleep(20);
         }
