@@ -21,20 +21,6 @@ CS_STEP="installing what is missing"
 tools/install-deps.sh
 . tools/wine-env.sh
 
-began=$SECONDS
-for preset in i686 x86_64; do
-  CS_STEP="building preset $preset"
-  cs_build "$preset"
-done
-run32=yes
-cs_runs_32bit || run32=
-if [ -n "$run32" ]; then
-  CS_STEP="building preset i686-tests"
-  cs_build i686-tests
-fi
-built=$SECONDS
-echo "== builds: $((built - began)) s"
-
 lanes_dir="$PWD/build/test-lanes"
 lanes=${CS_TEST_LANES:-2}
 checks_log="$PWD/build/check-code.log"
@@ -45,6 +31,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
+began=$SECONDS
+CS_STEP="building preset i686"
+cs_build i686
+# Format, clang-tidy (which reads the i686 build's compile commands) and the
+# clang builds (each also runs alone), from here on at the lowest priority:
+# beside the builds they take what a build's serial moments leave, beside
+# the tests what the tests leave (they mostly wait on Wine), and a test that
+# needs the processor gets it when it asks. The release tests' builds run the
+# same way (tests/CMakeLists.txt).
+CS_STEP="running the code checks"
+nice -n 19 tools/check-code.sh >"$checks_log" 2>&1 &
+checks=$!
+CS_STEP="building preset x86_64"
+cs_build x86_64
+run32=yes
+cs_runs_32bit || run32=
+if [ -n "$run32" ]; then
+  CS_STEP="building preset i686-tests"
+  cs_build i686-tests
+fi
+built=$SECONDS
+echo "== builds: $((built - began)) s"
+
 status=0
 suites=("$PWD/build/x86_64")
 [ -z "$run32" ] || suites+=("$PWD/build/i686-tests")
@@ -53,15 +62,6 @@ lane_count=$((lanes * ${#suites[@]} + 1))
 CS_STEP="making the test lanes"
 cs_lanes_start "$lanes_dir" "$lane_count"
 echo "== $lane_count test lanes ready: $((SECONDS - built)) s"
-
-# Format, clang-tidy and the clang builds (each also runs alone), beside the
-# tests at the lowest priority: the tests mostly wait on Wine, and the checks
-# take the processor they leave. The release tests' builds run the same way
-# (tests/CMakeLists.txt), so that a test that needs the processor gets it
-# when it asks.
-CS_STEP="running the code checks"
-nice -n 19 tools/check-code.sh >"$checks_log" 2>&1 &
-checks=$!
 
 # Both suites and the release tests in one ctest run, so that one count of
 # tests at a time and the locks hold across them: a lane per Wine test.
@@ -83,7 +83,7 @@ echo "== tests: $((SECONDS - tests_began)) s"
 CS_STEP="waiting for the code checks"
 wait "$checks" || status=1
 checks=
-echo "== code checks (format, clang-tidy, clang builds): done $((SECONDS - tests_began)) s after the tests began"
+echo "== code checks (format, clang-tidy, clang builds), begun after the i686 build: done $((SECONDS - began)) s after the builds began"
 cat "$checks_log"
 echo "== the test command took $((SECONDS - began)) s after installing (builds $((built - began)) s)$(
   ((status)) && echo ', FAILED' || echo ', passed')"
