@@ -177,18 +177,23 @@ TEST_F(HighContrastPaint, OnTheScreenABlackThemeLeavesNoPixelTransparent)
     PaintNow(nullptr);
     Pump();
     // Wine hands a paint to the X server a moment later, and a loaded machine
-    // makes that moment longer; once, with the code checks busy beside the
-    // tests, the display still showed the previous paint after two seconds.
-    // So the display is read until it shows what the test waits for, or for
-    // five seconds, after which what it shows counts, and the window paints
-    // again every half second (it paints the same every time).
+    // makes that moment longer: the display is read until it shows what the
+    // test waits for, or for five seconds, after which what it shows counts.
+    // Twice, with the code checks busy beside the tests, the display showed
+    // only the backdrop where the window stood for all that time, though the
+    // window painted again: every half second the window is put on top again
+    // and its frame and shape handed to the X server anew, then painted (it
+    // paints the same every time).
     const auto readSettled = [&](PaintSurface& display, const auto& settled) {
         for (int i = 1; i <= 250; ++i) {
             ReadDisplay(display);
             if (settled(display))
                 return;
-            if (i % 25 == 0)
+            if (i % 25 == 0) {
+                ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0,
+                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
                 PaintNow(nullptr);
+            }
             Pump();
             ::Sleep(20);
         }
