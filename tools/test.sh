@@ -26,7 +26,7 @@ lanes=${CS_TEST_LANES:-2}
 checks_log="$PWD/build/check-code.log"
 checks=
 cleanup() {
-  [ -z "$checks" ] || kill "$checks" 2>/dev/null || true
+  [ -z "$checks" ] || { kill -CONT -- -"$checks" 2>/dev/null; kill -- -"$checks" 2>/dev/null; } || true
   cs_lanes_stop "$lanes_dir"
 }
 trap cleanup EXIT
@@ -40,8 +40,9 @@ cs_build i686
 # the tests what the tests leave (they mostly wait on Wine), and a test that
 # needs the processor gets it when it asks. The release tests' builds run the
 # same way (tests/CMakeLists.txt).
+# In a process group of their own (setsid), so that they can be paused.
 CS_STEP="running the code checks"
-nice -n 19 tools/check-code.sh >"$checks_log" 2>&1 &
+setsid nice -n 19 tools/check-code.sh >"$checks_log" 2>&1 &
 checks=$!
 CS_STEP="building preset x86_64"
 cs_build x86_64
@@ -75,9 +76,20 @@ if [ -n "$run32" ]; then
 else
   echo "SKIPPED, NOT PASSED: the 32-bit suite (the shipped program) did not run: $CS_NO_32BIT_REASON"
 fi
-echo "== release tests, and the code checks beside the tests"
-CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lane_count + 2)) \
-  --resource-spec-file "$lanes_dir/lanes.json" "$@" || status=1
+run_tests() {
+  CS_TEST_LANES_DIR=$lanes_dir ctest --test-dir "$lanes_dir" --output-on-failure -j $((lane_count + 2)) \
+    --resource-spec-file "$lanes_dir/lanes.json" "$@"
+}
+# The painting groups read back from the display what the window painted;
+# with the release builds and the code checks busy beside them, fresh
+# prefixes were seen to show the high-contrast window's place empty on the
+# display for seconds. They run first, with the checks paused.
+echo "== the painting groups, alone"
+kill -STOP -- -"$checks" 2>/dev/null || true
+run_tests -L '^painting$' "$@" || status=1
+kill -CONT -- -"$checks" 2>/dev/null || true
+echo "== the other tests and the release tests, with the code checks beside them"
+run_tests -LE '^painting$' "$@" || status=1
 echo "== tests: $((SECONDS - tests_began)) s"
 
 CS_STEP="waiting for the code checks"
