@@ -40,9 +40,12 @@ cs_build i686
 # the tests what the tests leave (they mostly wait on Wine), and a test that
 # needs the processor gets it when it asks. The release tests' builds run the
 # same way (tests/CMakeLists.txt).
-# In a process group of their own (setsid), so that they can be paused.
+# In a session of their own (setsid), so that their process group can be
+# paused. With the kernel's automatic grouping, a session shares the
+# processor with the others as a group, whatever its processes' nice value:
+# the group itself is given the lowest priority.
 CS_STEP="running the code checks"
-setsid nice -n 19 tools/check-code.sh >"$checks_log" 2>&1 &
+setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 tools/check-code.sh' >"$checks_log" 2>&1 &
 checks=$!
 CS_STEP="building preset x86_64"
 cs_build x86_64
