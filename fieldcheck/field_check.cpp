@@ -447,6 +447,38 @@ Readings ReadAccessible(HWND window)
     return readings;
 }
 
+// A reading on a thread of its own: under Wine, a call into a process that
+// ends during the call was seen to stay unanswered for good. The check waits
+// up to waitMs for the reading; a reading that does not come back is given
+// up, and its thread and memory are left to the process's end.
+struct AccessibleRead {
+    HWND window;
+    Readings readings;
+};
+
+DWORD WINAPI AccessibleReadThread(void* parameter)
+{
+    auto* read = static_cast<AccessibleRead*>(parameter);
+    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    read->readings = ReadAccessible(read->window);
+    ::CoUninitialize();
+    return 0;
+}
+
+bool ReadAccessibleWithin(HWND window, DWORD waitMs, Readings& readings)
+{
+    auto read = std::make_unique<AccessibleRead>(AccessibleRead{window, Readings{}});
+    ScopedHandle thread(::CreateThread(nullptr, 0, &AccessibleReadThread, read.get(), 0, nullptr));
+    if (!thread.Valid())
+        return false;
+    if (::WaitForSingleObject(thread.Get(), waitMs) != WAIT_OBJECT_0) {
+        read.release();  // still in use by the thread that did not come back
+        return false;
+    }
+    readings = read->readings;
+    return true;
+}
+
 // Value-change events of the switch's window, heard out of context (process
 // 0: Wine drops a hook with a process filter and WINEVENT_SKIPOWNPROCESS).
 DWORD g_watchedProcess = 0;
@@ -620,6 +652,7 @@ SwitchRun RunSwitch(Scene& scene, const SwitchPlan& plan)
     // The switch ends itself within three minutes; a person answering a
     // prompt is given that long too.
     const ULONGLONG deadline = startTick + 200000;
+    bool readerGaveUp = false;  // a reading did not come back: no more are tried
     while (run.started) {
         HANDLE waitFor[] = {process.Get()};
         ::MsgWaitForMultipleObjects(1, waitFor, FALSE, 20, QS_ALLINPUT);
@@ -657,7 +690,13 @@ SwitchRun RunSwitch(Scene& scene, const SwitchPlan& plan)
         run.samples.push_back(LifeSample{asked, answered, static_cast<unsigned long>(::GetTickCount64() - asked)});
         if (!answered)
             continue;
-        const Readings readings = ReadAccessible(window);
+        if (readerGaveUp)
+            continue;
+        Readings readings;
+        if (!ReadAccessibleWithin(window, 2000, readings)) {
+            readerGaveUp = true;
+            continue;
+        }
         if (!readings.read) {
             if (!run.reader.read)
                 run.reader.readResult = readings.result;
